@@ -1,0 +1,22 @@
+# Finds what tolv_data builds on; a missing piece stops the configure step and names the
+# Debian package that brings it.
+
+function(tolv_data_missing what package)
+  message(FATAL_ERROR
+    "${what} was not found. On Debian or Ubuntu: sudo apt-get install ${package}")
+endfunction()
+
+find_package(PkgConfig QUIET)
+if(NOT PKG_CONFIG_FOUND)
+  tolv_data_missing("pkg-config" "pkgconf")
+endif()
+
+pkg_check_modules(TINYXML QUIET IMPORTED_TARGET tinyxml)
+if(NOT TINYXML_FOUND)
+  tolv_data_missing("TinyXML (pkg-config module tinyxml)" "libtinyxml-dev")
+endif()
+
+find_package(Boost 1.74 QUIET)
+if(NOT Boost_FOUND)
+  tolv_data_missing("Boost 1.74 or newer" "libboost-dev")
+endif()

@@ -1,0 +1,110 @@
+#ifndef TOLV_DATA_BASE_ASSOCVECTOR_H
+#define TOLV_DATA_BASE_ASSOCVECTOR_H
+
+#include <algorithm>
+#include <cstddef>
+#include <functional>
+#include <utility>
+#include <vector>
+
+namespace tolv {
+
+/**
+ * Ordered map kept as one vector of pairs sorted by key, with unique keys.
+ *
+ * Lookups are binary searches that allocate nothing; an insert moves the entries after its
+ * position. The first value inserted for a key stands: a later insert of the same key leaves
+ * the map unchanged and reports false.
+ */
+template <class Key, class Value, class Compare = std::less<Key>>
+class AssocVector {
+ public:
+  using key_type = Key;
+  using mapped_type = Value;
+  using value_type = std::pair<Key, Value>;
+  using key_compare = Compare;
+  using size_type = std::size_t;
+  using container_type = std::vector<value_type>;
+  using iterator = typename container_type::iterator;
+  using const_iterator = typename container_type::const_iterator;
+
+  AssocVector() = default;
+  explicit AssocVector(const Compare& compare) : compare_(compare) {}
+
+  iterator begin() noexcept { return entries_.begin(); }
+  iterator end() noexcept { return entries_.end(); }
+  const_iterator begin() const noexcept { return entries_.begin(); }
+  const_iterator end() const noexcept { return entries_.end(); }
+  const_iterator cbegin() const noexcept { return entries_.cbegin(); }
+  const_iterator cend() const noexcept { return entries_.cend(); }
+
+  size_type size() const noexcept { return entries_.size(); }
+  bool empty() const noexcept { return entries_.empty(); }
+  void clear() noexcept { entries_.clear(); }
+  /// Makes room for `count` entries, so that filling the map reallocates at most once.
+  void reserve(size_type count) { entries_.reserve(count); }
+
+  /// First entry whose key is not less than `key`, or end().
+  iterator lower_bound(const Key& key) {
+    return std::lower_bound(entries_.begin(), entries_.end(), key, keyLess());
+  }
+  const_iterator lower_bound(const Key& key) const {
+    return std::lower_bound(entries_.begin(), entries_.end(), key, keyLess());
+  }
+
+  /// The entry with a key equal to `key`, or end().
+  iterator find(const Key& key) {
+    iterator at = lower_bound(key);
+    return isMatch(at, key) ? at : entries_.end();
+  }
+  const_iterator find(const Key& key) const {
+    const_iterator at = lower_bound(key);
+    return isMatch(at, key) ? at : entries_.end();
+  }
+
+  /// Inserts `entry` unless its key is present; returns its position and whether it was added.
+  std::pair<iterator, bool> insert(const value_type& entry) { return emplaceEntry(entry); }
+  std::pair<iterator, bool> insert(value_type&& entry) { return emplaceEntry(std::move(entry)); }
+
+  friend bool operator==(const AssocVector& lhs, const AssocVector& rhs) {
+    return lhs.entries_ == rhs.entries_;
+  }
+  friend bool operator!=(const AssocVector& lhs, const AssocVector& rhs) { return !(lhs == rhs); }
+
+ private:
+  struct KeyLess {
+    Compare compare;
+    bool operator()(const value_type& entry, const Key& key) const {
+      return compare(entry.first, key);
+    }
+  };
+
+  KeyLess keyLess() const { return KeyLess{compare_}; }
+
+  template <class It>
+  bool isMatch(It at, const Key& key) const {
+    return at != entries_.end() && !compare_(key, at->first);
+  }
+
+  template <class Entry>
+  std::pair<iterator, bool> emplaceEntry(Entry&& entry) {
+    // Entries that arrive in ascending order, the usual case when a map is filled from
+    // sorted input, are appended without a search.
+    if (entries_.empty() || compare_(entries_.back().first, entry.first)) {
+      entries_.push_back(std::forward<Entry>(entry));
+      return {entries_.end() - 1, true};
+    }
+    iterator at = lower_bound(entry.first);
+    if (compare_(entry.first, at->first)) {
+      return {entries_.insert(at, std::forward<Entry>(entry)), true};
+    }
+    return {at, false};
+  }
+
+  container_type entries_;
+  Compare compare_;
+};
+
+}  // namespace tolv
+
+#endif  // TOLV_DATA_BASE_ASSOCVECTOR_H

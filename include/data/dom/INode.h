@@ -1,0 +1,84 @@
+#ifndef TOLV_DATA_DOM_INODE_H
+#define TOLV_DATA_DOM_INODE_H
+
+#include <string>
+
+#include <boost/variant.hpp>
+
+#include "base/AssocVector.h"
+#include "base/SharedPtr.h"
+#include "base/Vector.h"
+#include "data/Export.h"
+
+namespace tolv {
+namespace data {
+namespace dom {
+
+class INode;
+
+/// Shared handle to a node; a node lives while a handle to it exists.
+using NodePtr = SharedPtr<INode>;
+
+/**
+ * A node of a document tree: a name, a map of named attribute values and an ordered list of
+ * child nodes.
+ *
+ * INode has no virtual destructor. A node is deleted by the SharedPtr first made from its
+ * concrete type (`SharedPtr<XmlNode>`, then converted to NodePtr), never through INode; the
+ * destructor is protected so that `delete` on an INode pointer does not compile.
+ */
+class TOLV_DATA_EXPORT INode {
+ public:
+  /// The no-value alternative of ValueType.
+  struct NullType {
+    friend bool operator==(NullType, NullType) { return true; }
+  };
+
+  /**
+   * An attribute value. The alternatives and their order are fixed: `which()` is the index
+   * clients test (7 is text, 8 is no value).
+   */
+  using ValueType = boost::variant<unsigned char, signed char, unsigned short, short,
+                                   unsigned int, int, float, std::string, NullType>;
+  /// The children of a node, in order.
+  using NodeList = Vector<NodePtr>;
+  /// Attribute values by name, in byte-wise ascending name order.
+  using AttributeMap = AssocVector<std::string, ValueType>;
+
+  /// Index of the text alternative of ValueType.
+  static constexpr int kTextIndex = 7;
+  /// Index of the no-value alternative of ValueType.
+  static constexpr int kNullIndex = 8;
+
+  INode() = default;
+  INode(const INode&) = default;
+  INode& operator=(const INode&) = default;
+
+  /// Appends `node` to the children; an empty handle is ignored.
+  virtual void addNode(NodePtr node) = 0;
+  /// The first direct child whose name equals `name` byte for byte, or an empty handle.
+  virtual NodePtr getNodeByName(const std::string& name) const = 0;
+  /// The child with the identifier `id`, or an empty handle.
+  virtual NodePtr getNodeById(const std::string& id) const = 0;
+  /// The children in order; the reference lives as long as the node and sees later additions.
+  virtual const NodeList& getNodes() const = 0;
+  /// The node's name.
+  virtual std::string getName() const = 0;
+  /// Gives the node a new name.
+  virtual void setName(const std::string& name) = 0;
+  /// The attribute map, ordered by attribute name.
+  virtual const AttributeMap& getAttributes() const = 0;
+  /// The value of the attribute `name`.
+  virtual ValueType getAttributeValue(const std::string& name) const = 0;
+  /// Sets the value of the attribute `name`.
+  virtual void setAttributeValue(const std::string& name, const ValueType& value) = 0;
+
+ protected:
+  ~INode() = default;
+};
+
+}  // namespace dom
+}  // namespace data
+}  // namespace tolv
+
+#endif  // TOLV_DATA_DOM_INODE_H

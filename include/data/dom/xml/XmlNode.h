@@ -1,0 +1,95 @@
+#ifndef TOLV_DATA_DOM_XML_XMLNODE_H
+#define TOLV_DATA_DOM_XML_XMLNODE_H
+
+#include <string>
+
+#include "base/SharedPtr.h"
+#include "data/Export.h"
+#include "data/dom/INode.h"
+
+class TiXmlDocument;
+class TiXmlElement;
+
+namespace tolv {
+namespace data {
+namespace dom {
+namespace xml {
+
+/**
+ * A node over one TinyXML element.
+ *
+ * The name and the attribute values are read from and written to the element each time they
+ * are asked for. The attribute map is a copy of the element's attributes, as text, taken once
+ * when the node is made; later changes through setAttributeValue() reach the element, not the
+ * map. Where an element has two attributes of one name, the map keeps the first.
+ *
+ * Lifetime: nodes built by XmlSerializer share ownership of the TinyXML document they stand
+ * for, so a node (and the subtree below it) stays fully usable after the serializer is reset,
+ * parses again or is destroyed. A node made over a bare element by a subclass does not own
+ * it: that element must outlive every call that uses it.
+ *
+ * A node without an element (null) answers every call quietly: the empty name, a value
+ * holding INode::NullType, and setters that change nothing.
+ */
+class TOLV_DATA_EXPORT XmlNode : public INode {
+ public:
+  /// Makes a node for the same element, sharing the children and copying the attribute map.
+  XmlNode(const XmlNode& other);
+  /// Makes this node stand for `other`'s element, with its children and attribute map.
+  XmlNode& operator=(const XmlNode& other);
+
+  /// Appends `node` to the children; an empty handle changes nothing.
+  void addNode(NodePtr node) override;
+  /// The first direct child whose getName() equals `name`, or an empty handle.
+  NodePtr getNodeByName(const std::string& name) const override;
+  /// XML has no identifiers here: always an empty handle.
+  NodePtr getNodeById(const std::string& id) const override;
+  /// The children in document order, followed by those added later.
+  const NodeList& getNodes() const override;
+  /// The element's tag name; the empty text without an element.
+  std::string getName() const override;
+  /// Renames the element (up to the first NUL byte of `name`); nothing without an element.
+  void setName(const std::string& name) override;
+  /// The attribute map taken when the node was made (or copied), ordered by name.
+  const AttributeMap& getAttributes() const override;
+  /**
+   * The element's current value of the attribute `name`, as text; the empty text when the
+   * element has no such attribute; INode::NullType without an element.
+   */
+  ValueType getAttributeValue(const std::string& name) const override;
+  /**
+   * Sets the element's attribute `name` when `value` holds text, in place if it exists,
+   * else as the element's last attribute. Values of other alternatives, and a node without
+   * an element, change nothing. The attribute map is never updated.
+   */
+  void setAttributeValue(const std::string& name, const ValueType& value) override;
+
+  /// Releases the children; the element is never touched.
+  virtual ~XmlNode();
+
+ protected:
+  /// Makes a node over `element`, which must not be null and is not owned.
+  explicit XmlNode(TiXmlElement* element);
+  /// Makes a node over `element` that keeps `document`, the element's owner, alive.
+  XmlNode(TiXmlElement* element, SharedPtr<TiXmlDocument> document);
+
+  /// Fills the attribute map from `element`'s attributes.
+  void parse(TiXmlElement* element);
+  /// The element this node stands for.
+  TiXmlElement* getXmlElem() const;
+
+ private:
+  friend class XmlSerializer;
+
+  TiXmlElement* element_;
+  NodeList children_;
+  AttributeMap attributes_;
+  SharedPtr<TiXmlDocument> document_;
+};
+
+}  // namespace xml
+}  // namespace dom
+}  // namespace data
+}  // namespace tolv
+
+#endif  // TOLV_DATA_DOM_XML_XMLNODE_H

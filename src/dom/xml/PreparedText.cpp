@@ -1,0 +1,452 @@
+#include "PreparedText.h"
+
+#include <cctype>
+#include <cstring>
+
+// The walk below mirrors TinyXML 2.6's reader (TiXmlDocument::Parse, TiXmlElement::Parse and
+// ReadValue, TiXmlAttribute::Parse, TiXmlBase::ReadText, GetChar and GetEntity) step by step,
+// with a depth counter in place of its recursion. It must step exactly as TinyXML does: if it
+// left a construct earlier than TinyXML it could mistake the rest for markup that hides
+// elements TinyXML reads, and count too little. Where TinyXML would stop with an error the
+// walk stops too and leaves the verdict to TinyXML.
+
+namespace tolv {
+namespace data {
+namespace dom {
+namespace xml {
+namespace {
+
+enum class Encoding { kUnknown, kUtf8, kLegacy };
+
+bool isWhiteSpace(char c) {
+  return std::isspace(static_cast<unsigned char>(c)) != 0 || c == '\n' || c == '\r';
+}
+
+// TinyXML counts every byte from 127 up as a letter.
+bool isAlpha(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return byte >= 127 || std::isalpha(byte) != 0;
+}
+
+bool isAlphaNum(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return byte >= 127 || std::isalnum(byte) != 0;
+}
+
+bool isNameChar(char c) { return isAlphaNum(c) || c == '_' || c == '-' || c == '.' || c == ':'; }
+
+bool isHexDigit(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+unsigned hexValue(char c) {
+  if (c >= '0' && c <= '9') return static_cast<unsigned>(c - '0');
+  if (c >= 'a' && c <= 'f') return static_cast<unsigned>(c - 'a' + 10);
+  return static_cast<unsigned>(c - 'A' + 10);
+}
+
+// Bytes TinyXML steps over as one character when it reads UTF-8.
+int utf8Length(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  if (byte < 0xC2) return 1;
+  if (byte < 0xE0) return 2;
+  if (byte < 0xF0) return 3;
+  if (byte < 0xF5) return 4;
+  return 1;
+}
+
+bool startsWith(const char* p, const char* prefix) {
+  return std::strncmp(p, prefix, std::strlen(prefix)) == 0;
+}
+
+bool startsWithNoCase(const char* p, const char* prefix) {
+  for (; *prefix != '\0'; ++p, ++prefix) {
+    if (*p == '\0' || std::tolower(static_cast<unsigned char>(*p)) != *prefix) return false;
+  }
+  return true;
+}
+
+// The first characters of the value TinyXML reads for a declaration's encoding, as far as
+// they decide which encoding it switches to. A NUL ends the value, as TinyXML keeps it as a
+// C string.
+class EncodingName {
+ public:
+  void clear() {
+    length_ = 0;
+    chars_[0] = '\0';
+    ended_ = false;
+  }
+  void add(char c) {
+    if (ended_) return;
+    if (c == '\0') {
+      ended_ = true;
+    } else if (length_ < kKept) {
+      chars_[length_++] = c;
+      chars_[length_] = '\0';
+    }
+  }
+  Encoding encoding() const {
+    if (length_ == 0 || startsWithNoCase(chars_, "utf-8") || startsWithNoCase(chars_, "utf8")) {
+      return Encoding::kUtf8;
+    }
+    return Encoding::kLegacy;
+  }
+
+ private:
+  static constexpr std::size_t kKept = 5;
+  char chars_[kKept + 1] = {};  // NUL-terminated
+  std::size_t length_ = 0;
+  bool ended_ = false;
+};
+
+class Walk {
+ public:
+  Walk(char* text, int maxDepth, int maxAttributes)
+      : text_(text), maxDepth_(maxDepth), maxAttributes_(maxAttributes) {}
+
+  PreparedText::Verdict run() {
+    const char* p = text_;
+    if (startsWith(p, "\xEF\xBB\xBF")) encoding_ = Encoding::kUtf8;
+    p = skipWhiteSpace(p);
+    while (p != nullptr && *p == '<') {
+      p = topLevelNode(p);
+      if (p != nullptr) p = skipWhiteSpace(p);
+    }
+    return verdict_;
+  }
+
+ private:
+  enum class Kind { kDeclaration, kComment, kCdata, kDoctype, kUnknown, kElement };
+
+  const char* skipWhiteSpace(const char* p) const {
+    for (;;) {
+      if (encoding_ == Encoding::kUtf8 && isByteOrderMarkLike(p)) {
+        p += 3;
+      } else if (*p != '\0' && isWhiteSpace(*p)) {
+        ++p;
+      } else {
+        return p;
+      }
+    }
+  }
+
+  static bool isByteOrderMarkLike(const char* p) {
+    const auto* u = reinterpret_cast<const unsigned char*>(p);
+    return u[0] == 0xEF && ((u[1] == 0xBB && u[2] == 0xBF) || (u[1] == 0xBF && u[2] >= 0xBE));
+  }
+
+  static Kind identify(const char* p) {
+    if (startsWithNoCase(p, "<?xml")) return Kind::kDeclaration;
+    if (startsWith(p, "<!--")) return Kind::kComment;
+    if (startsWith(p, "<![CDATA[")) return Kind::kCdata;
+    if (startsWith(p, "<!DOCTYPE")) return Kind::kDoctype;
+    if (startsWith(p, "<!")) return Kind::kUnknown;
+    if (isAlpha(p[1]) || p[1] == '_') return Kind::kElement;
+    return Kind::kUnknown;
+  }
+
+  const char* topLevelNode(const char* p) {
+    const Kind kind = identify(p);
+    if (kind == Kind::kElement) {
+      inProlog_ = false;
+      return elementTree(p);
+    }
+    if (kind == Kind::kDoctype && inProlog_) return doctype(p);
+    if (kind != Kind::kDeclaration || encoding_ != Encoding::kUnknown) return leaf(kind, p);
+    // The first declaration at the top level decides how TinyXML reads the rest.
+    EncodingName name;
+    p = declaration(p, &name);
+    encoding_ = name.encoding();
+    return p;
+  }
+
+  // Everything that is not an element: TinyXML reads it without recursion.
+  const char* leaf(Kind kind, const char* p) {
+    switch (kind) {
+      case Kind::kDeclaration:
+        return declaration(p, nullptr);
+      case Kind::kComment:
+        return after(std::strstr(p + 4, "-->"), 3);
+      case Kind::kCdata: {
+        const char* end = after(std::strstr(p + 9, "]]>"), 3);
+        return end != nullptr && *end != '\0' ? end : nullptr;
+      }
+      default:
+        return after(std::strchr(p + 1, '>'), 1);
+    }
+  }
+
+  static const char* after(const char* found, std::size_t length) {
+    return found != nullptr ? found + length : nullptr;
+  }
+
+  // An element with everything inside it, one depth counter standing for TinyXML's recursion.
+  const char* elementTree(const char* p) {
+    bool opened = false;
+    p = startTag(p, &opened);
+    int depth = opened ? 1 : 0;
+    if (depth > maxDepth_) return stop(PreparedText::Verdict::kTooDeep);
+    while (p != nullptr && depth > 0) {
+      p = skipWhiteSpace(p);
+      if (*p == '\0') return nullptr;
+      if (*p != '<') {
+        p = text(p);
+      } else if (p[1] == '/') {
+        p = endTag(p);
+        --depth;
+      } else if (identify(p) != Kind::kElement) {
+        p = leaf(identify(p), p);
+      } else {
+        p = startTag(p, &opened);
+        if (opened && ++depth > maxDepth_) return stop(PreparedText::Verdict::kTooDeep);
+      }
+    }
+    return p;
+  }
+
+  const char* stop(PreparedText::Verdict verdict) {
+    verdict_ = verdict;
+    return nullptr;
+  }
+
+  // From '<' to past the '>' or "/>" that ends a start tag; `opened` tells which it was.
+  const char* startTag(const char* p, bool* opened) {
+    *opened = false;
+    p = readName(skipWhiteSpace(p + 1));
+    int attributes = 0;
+    while (p != nullptr && *p != '\0') {
+      p = skipWhiteSpace(p);
+      if (*p == '\0') return nullptr;
+      if (*p == '/') {
+        return p[1] == '>' ? p + 2 : nullptr;
+      }
+      if (*p == '>') {
+        *opened = true;
+        return p + 1;
+      }
+      if (++attributes > maxAttributes_) return stop(PreparedText::Verdict::kTooManyAttributes);
+      p = attribute(p, nullptr);
+    }
+    return nullptr;
+  }
+
+  // TinyXML accepts "</" name, white space, '>' and nothing else; the name's match with the
+  // start tag is left to it, as a mismatch only makes it stop.
+  const char* endTag(const char* p) const {
+    p += 2;
+    while (*p != '\0' && isNameChar(*p)) ++p;
+    p = skipWhiteSpace(p);
+    return *p == '>' ? p + 1 : nullptr;
+  }
+
+  static const char* readName(const char* p) {
+    if (!isAlpha(*p) && *p != '_') return nullptr;
+    while (*p != '\0' && isNameChar(*p)) ++p;
+    return p;
+  }
+
+  const char* attribute(const char* p, EncodingName* value) const {
+    p = readName(skipWhiteSpace(p));
+    if (p == nullptr || *p == '\0') return nullptr;
+    p = skipWhiteSpace(p);
+    if (*p != '=') return nullptr;
+    p = skipWhiteSpace(p + 1);
+    if (*p == '\0') return nullptr;
+    if (*p == '\'' || *p == '"') return quoted(p + 1, *p, value);
+    // TinyXML also takes a value without quotes, up to white space, '/' or '>'.
+    for (; *p != '\0' && !isWhiteSpace(*p) && *p != '/' && *p != '>'; ++p) {
+      if (*p == '\'' || *p == '"') return nullptr;
+      if (value != nullptr) value->add(*p);
+    }
+    return *p != '\0' ? p : nullptr;
+  }
+
+  const char* quoted(const char* p, char quote, EncodingName* value) const {
+    while (p != nullptr && *p != '\0' && *p != quote) p = character(p, value);
+    if (p == nullptr || *p == '\0') return nullptr;
+    ++p;
+    return *p != '\0' ? p : nullptr;
+  }
+
+  // Text inside an element, up to the '<' that ends it.
+  const char* text(const char* p) const {
+    while (p != nullptr && *p != '\0' && *p != '<') {
+      p = isWhiteSpace(*p) ? p + 1 : character(p, nullptr);
+    }
+    if (p == nullptr || *p == '\0' || p[1] == '\0') return nullptr;
+    return p;
+  }
+
+  // One character as TinyXML's GetChar reads it. In UTF-8 it steps over a whole sequence as
+  // announced by its first byte, even across a NUL: the padding keeps that inside the buffer.
+  const char* character(const char* p, EncodingName* value) const {
+    const int length = encoding_ == Encoding::kUtf8 ? utf8Length(*p) : 1;
+    if (length > 1) return p + length;
+    if (*p == '&') return entity(p, value);
+    if (value != nullptr) value->add(*p);
+    return p + 1;
+  }
+
+  const char* entity(const char* p, EncodingName* value) const {
+    if (p[1] == '#' && p[2] != '\0') return characterReference(p, value);
+    static const struct {
+      const char* text;
+      char character;
+    } kPredefined[] = {{"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'},
+                       {"&apos;", '\''}};
+    for (const auto& entity : kPredefined) {
+      if (startsWith(p, entity.text)) {
+        if (value != nullptr) value->add(entity.character);
+        return p + std::strlen(entity.text);
+      }
+    }
+    // An unknown entity: TinyXML drops the '&' and reads on.
+    return p + 1;
+  }
+
+  // TinyXML takes everything up to the next ';' and reads the digits backwards from there
+  // to the nearest 'x' (hexadecimal) or '#' (decimal): whatever lies before them is skipped.
+  const char* characterReference(const char* p, EncodingName* value) const {
+    const bool hex = p[2] == 'x';
+    if (hex && p[3] == '\0') return nullptr;
+    const char* semicolon = std::strchr(p + (hex ? 3 : 2), ';');
+    if (semicolon == nullptr) return nullptr;
+    unsigned long code = 0;
+    unsigned multiplier = 1;
+    for (const char* q = semicolon - 1; *q != (hex ? 'x' : '#'); --q) {
+      if (hex ? !isHexDigit(*q) : (*q < '0' || *q > '9')) return nullptr;
+      code += multiplier * (hex ? hexValue(*q) : static_cast<unsigned>(*q - '0'));
+      multiplier *= hex ? 16 : 10;
+    }
+    // Only a declaration's encoding is collected, and only before TinyXML reads UTF-8, where
+    // a reference stands for the one byte of its low bits.
+    if (value != nullptr) value->add(static_cast<char>(code));
+    return semicolon + 1;
+  }
+
+  const char* declaration(const char* p, EncodingName* encodingName) const {
+    p += 5;
+    while (p != nullptr && *p != '\0') {
+      if (*p == '>') return p + 1;
+      p = skipWhiteSpace(p);
+      if (*p == '\0') break;
+      if (startsWithNoCase(p, "version") || startsWithNoCase(p, "standalone")) {
+        p = attribute(p, nullptr);
+      } else if (startsWithNoCase(p, "encoding")) {
+        if (encodingName != nullptr) encodingName->clear();
+        p = attribute(p, encodingName);
+      } else {
+        while (*p != '\0' && *p != '>' && !isWhiteSpace(*p)) ++p;
+      }
+    }
+    return nullptr;
+  }
+
+  // TinyXML reads a DOCTYPE only up to its first '>', which may stand inside the internal
+  // subset or a quoted literal. Blanking both leaves a DOCTYPE whose first '>' is its end.
+  const char* doctype(const char* start) {
+    char* p = text_ + (start - text_) + 9;
+    while (*p != '\0' && *p != '>') {
+      char* end = nullptr;
+      if (*p == '"' || *p == '\'') {
+        end = std::strchr(p + 1, *p);
+        if (end != nullptr) blankClosers(p, end);
+      } else if (*p == '[') {
+        end = subsetEnd(p + 1);
+        if (end != nullptr) blank(p, end + 1);
+      } else {
+        ++p;
+        continue;
+      }
+      if (end == nullptr) return stop(PreparedText::Verdict::kBadDoctype);
+      p = end + 1;
+    }
+    return *p != '\0' ? p + 1 : nullptr;
+  }
+
+  // The ']' that closes an internal subset; literals, comments and processing instructions
+  // inside it may hold a ']' of their own.
+  static char* subsetEnd(char* p) {
+    while (p != nullptr && *p != '\0' && *p != ']') {
+      if (*p == '"' || *p == '\'') {
+        p = skipPast(std::strchr(p + 1, *p), 1);
+      } else if (startsWith(p, "<!--")) {
+        p = skipPast(std::strstr(p + 4, "-->"), 3);
+      } else if (startsWith(p, "<?")) {
+        p = skipPast(std::strstr(p + 2, "?>"), 2);
+      } else {
+        ++p;
+      }
+    }
+    return p != nullptr && *p == ']' ? p : nullptr;
+  }
+
+  static char* skipPast(char* found, std::size_t length) {
+    return found != nullptr ? found + length : nullptr;
+  }
+
+  // Line breaks and tabs stay, so that TinyXML's line and column numbers stay true.
+  static void blank(char* from, char* to) {
+    for (; from != to; ++from) {
+      if (*from != '\n' && *from != '\r' && *from != '\t') *from = ' ';
+    }
+  }
+
+  static void blankClosers(char* from, char* to) {
+    for (; from != to; ++from) {
+      if (*from == '>') *from = ' ';
+    }
+  }
+
+  char* text_;
+  int maxDepth_;
+  int maxAttributes_;
+  Encoding encoding_ = Encoding::kUnknown;
+  bool inProlog_ = true;
+  PreparedText::Verdict verdict_ = PreparedText::Verdict::kReady;
+};
+
+}  // namespace
+
+void PreparedText::assign(const char* data, std::size_t size) {
+  const void* nul = std::memchr(data, '\0', size);
+  if (nul != nullptr) size = static_cast<std::size_t>(static_cast<const char*>(nul) - data);
+  std::memcpy(prepareBuffer(size), data, size);
+}
+
+char* PreparedText::prepareBuffer(std::size_t size) {
+  buffer_.reset(new char[size + kPadding]);
+  std::memset(buffer_.get() + size, 0, kPadding);
+  size_ = size;
+  return buffer_.get();
+}
+
+void PreparedText::normalizeLineEnds() {
+  char* const begin = buffer_.get();
+  const std::size_t length = std::strlen(begin);
+  char* read = static_cast<char*>(std::memchr(begin, '\r', length));
+  if (read == nullptr) {
+    size_ = length;
+    return;
+  }
+  char* write = read;
+  for (char* const end = begin + length; read != end; ++read) {
+    if (*read != '\r') {
+      *write++ = *read;
+      continue;
+    }
+    *write++ = '\n';
+    if (read[1] == '\n') ++read;
+  }
+  std::memset(write, 0, static_cast<std::size_t>(begin + length - write));
+  size_ = static_cast<std::size_t>(write - begin);
+}
+
+PreparedText::Verdict PreparedText::check(int maxDepth, int maxAttributes) {
+  return Walk(buffer_.get(), maxDepth, maxAttributes).run();
+}
+
+}  // namespace xml
+}  // namespace dom
+}  // namespace data
+}  // namespace tolv

@@ -1,0 +1,118 @@
+#include "data/dom/xml/XmlNode.h"
+
+#include <tinyxml.h>
+
+#include <algorithm>
+#include <utility>
+
+namespace tolv {
+namespace data {
+namespace dom {
+namespace xml {
+namespace {
+
+// Attributes of one element in name order, the first of equal names first. Most elements
+// have a handful, which are sorted in place on the stack.
+class SortedAttributes {
+ public:
+  explicit SortedAttributes(const TiXmlElement& element) {
+    std::size_t count = 0;
+    for (const TiXmlAttribute* a = element.FirstAttribute(); a != nullptr; a = a->Next()) ++count;
+    if (count > kOnStack) heap_.resize(count);
+    begin_ = count > kOnStack ? heap_.data() : onStack_;
+    end_ = begin_;
+    for (const TiXmlAttribute* a = element.FirstAttribute(); a != nullptr; a = a->Next()) {
+      *end_++ = a;
+    }
+    std::stable_sort(begin_, end_, [](const TiXmlAttribute* lhs, const TiXmlAttribute* rhs) {
+      return lhs->NameTStr() < rhs->NameTStr();
+    });
+  }
+
+  const TiXmlAttribute* const* begin() const { return begin_; }
+  const TiXmlAttribute* const* end() const { return end_; }
+  std::size_t size() const { return static_cast<std::size_t>(end_ - begin_); }
+
+ private:
+  static constexpr std::size_t kOnStack = 16;
+  const TiXmlAttribute* onStack_[kOnStack] = {};
+  Vector<const TiXmlAttribute*> heap_;
+  const TiXmlAttribute** begin_ = nullptr;
+  const TiXmlAttribute** end_ = nullptr;
+};
+
+}  // namespace
+
+XmlNode::XmlNode(TiXmlElement* element) : element_(element) { parse(element); }
+
+XmlNode::XmlNode(TiXmlElement* element, SharedPtr<TiXmlDocument> document)
+    : element_(element), document_(std::move(document)) {
+  parse(element);
+}
+
+XmlNode::XmlNode(const XmlNode& other) = default;
+
+XmlNode& XmlNode::operator=(const XmlNode& other) = default;
+
+XmlNode::~XmlNode() {
+  children_.clear();
+  attributes_.clear();
+}
+
+// Same result as inserting the attributes one by one in document order, where the first
+// value of a name stands, in O(n log n) rather than O(n^2): a stable sort keeps equal names
+// in document order, the map appends names that arrive in order without a search, and it
+// refuses each name after its first occurrence.
+void XmlNode::parse(TiXmlElement* element) {
+  if (element == nullptr || element->FirstAttribute() == nullptr) return;
+  const SortedAttributes sorted(*element);
+  attributes_.reserve(attributes_.size() + sorted.size());
+  for (const TiXmlAttribute* attribute : sorted) {
+    attributes_.insert(AttributeMap::value_type(attribute->NameTStr(), attribute->ValueStr()));
+  }
+}
+
+TiXmlElement* XmlNode::getXmlElem() const { return element_; }
+
+void XmlNode::addNode(NodePtr node) {
+  if (node) children_.push_back(std::move(node));
+}
+
+NodePtr XmlNode::getNodeByName(const std::string& name) const {
+  for (const NodePtr& child : children_) {
+    if (child->getName() == name) return child;
+  }
+  return NodePtr();
+}
+
+NodePtr XmlNode::getNodeById(const std::string& /*id*/) const { return NodePtr(); }
+
+const INode::NodeList& XmlNode::getNodes() const { return children_; }
+
+std::string XmlNode::getName() const {
+  return element_ != nullptr ? element_->ValueStr() : std::string();
+}
+
+void XmlNode::setName(const std::string& name) {
+  if (element_ != nullptr) element_->SetValue(name.c_str());
+}
+
+const INode::AttributeMap& XmlNode::getAttributes() const { return attributes_; }
+
+// Values are read as whole std::strings, here and when the map is filled, so that both
+// agree on a value holding a NUL byte (written as &#0;).
+INode::ValueType XmlNode::getAttributeValue(const std::string& name) const {
+  if (element_ == nullptr) return NullType();
+  const std::string* value = element_->Attribute(name);
+  return value != nullptr ? *value : std::string();
+}
+
+void XmlNode::setAttributeValue(const std::string& name, const ValueType& value) {
+  if (element_ == nullptr || value.which() != kTextIndex) return;
+  element_->SetAttribute(name, boost::get<std::string>(value));
+}
+
+}  // namespace xml
+}  // namespace dom
+}  // namespace data
+}  // namespace tolv

@@ -1,0 +1,152 @@
+#include "data/dom/xml/XmlSerializer.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <tinyxml.h>
+
+#include <boost/make_shared.hpp>
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include "PreparedText.h"
+
+namespace tolv {
+namespace data {
+namespace dom {
+namespace xml {
+namespace {
+
+// XmlNode's element constructor is protected; this is how the serializer makes its nodes
+// with one allocation for the node and its control block.
+class BuiltNode final : public XmlNode {
+ public:
+  BuiltNode(TiXmlElement* element, SharedPtr<TiXmlDocument> document)
+      : XmlNode(element, std::move(document)) {}
+};
+
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  ~FileDescriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+bool readExactly(int fd, char* buffer, std::size_t size) {
+  while (size > 0) {
+    const ssize_t got = ::read(fd, buffer, size);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    buffer += got;
+    size -= static_cast<std::size_t>(got);
+  }
+  return true;
+}
+
+// Reads a file the way TinyXML's LoadFile does: the size it has when opened, in full, with
+// its line ends normalized. Unlike LoadFile it opens nothing but regular files, so a FIFO,
+// a device or a directory cannot block, stream forever or throw.
+bool readFile(const std::string& fileName, PreparedText* text) {
+  if (fileName.find('\0') != std::string::npos) return false;
+  const FileDescriptor file(::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  struct stat status = {};
+  if (file.get() < 0 || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
+    return false;
+  }
+  // An empty file is an error for LoadFile too, and would parse as one here.
+  const auto size = static_cast<std::size_t>(status.st_size);
+  if (!readExactly(file.get(), text->prepareBuffer(size), size)) return false;
+  text->normalizeLineEnds();
+  return true;
+}
+
+bool isReady(PreparedText* text) {
+  return text->check(XmlSerializer::kMaxDepth, XmlSerializer::kMaxAttributes) ==
+         PreparedText::Verdict::kReady;
+}
+
+}  // namespace
+
+XmlSerializer::XmlSerializer() = default;
+
+XmlSerializer::~XmlSerializer() { XmlSerializer::reset(); }
+
+std::string XmlSerializer::getName() const { return "tolv.data.dom.xml.tinyxml"; }
+
+Version XmlSerializer::getVersion() const { return Version{0, 1, 0}; }
+
+bool XmlSerializer::parse(const std::string& fileName, bool emitSignals) {
+  if (document_) reset();
+  emitSignals_ = emitSignals;
+  PreparedText text;
+  const bool ready = readFile(fileName, &text) && isReady(&text);
+  return load(ready ? text.text() : nullptr, fileName.c_str());
+}
+
+bool XmlSerializer::parseData(const std::string& data, bool emitSignals) {
+  if (document_) reset();
+  emitSignals_ = emitSignals;
+  PreparedText text;
+  text.assign(data.data(), data.size());
+  return load(isReady(&text) ? text.text() : nullptr, "data_to_parse");
+}
+
+// Every failure, `text` null included, leaves the serializer empty.
+bool XmlSerializer::load(const char* text, const char* documentName) {
+  if (text == nullptr) {
+    reset();
+    return false;
+  }
+  document_ = boost::make_shared<TiXmlDocument>(documentName);
+  document_->Parse(text, nullptr, TIXML_DEFAULT_ENCODING);
+  rootElement_ = document_->Error() ? nullptr : document_->RootElement();
+  if (rootElement_ == nullptr) {
+    reset();
+    return false;
+  }
+  documentNode_ = boost::make_shared<BuiltNode>(rootElement_, document_);
+  parseNode(documentNode_);
+  return true;
+}
+
+void XmlSerializer::parseNode(SharedPtr<XmlNode> node) {
+  TiXmlElement* const element = node->getXmlElem();
+  if (emitSignals_) {
+    // An empty signal is skipped without firing; it is looked at for every node, since a
+    // slot may connect another while the tree is built.
+    if (!nodeParsed_.empty()) nodeParsed_(node);
+    for (const TiXmlAttribute* attribute = element->FirstAttribute();
+         attribute != nullptr && !attributeParsed_.empty(); attribute = attribute->Next()) {
+      attributeParsed_(attribute->NameTStr());
+    }
+  }
+  for (TiXmlElement* child = element->FirstChildElement(); child != nullptr;
+       child = child->NextSiblingElement()) {
+    SharedPtr<XmlNode> childNode = boost::make_shared<BuiltNode>(child, document_);
+    parseNode(childNode);
+    node->addNode(std::move(childNode));
+  }
+}
+
+void XmlSerializer::reset() {
+  // The tree goes first: its nodes hold shares of the document.
+  rootElement_ = nullptr;
+  documentNode_.reset();
+  document_.reset();
+}
+
+NodePtr XmlSerializer::getDocumentNode() const { return documentNode_; }
+
+}  // namespace xml
+}  // namespace dom
+}  // namespace data
+}  // namespace tolv
