@@ -1,0 +1,293 @@
+#include "TableReporter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <utility>
+
+namespace tolv {
+namespace bench {
+namespace {
+
+constexpr double kMissing = std::numeric_limits<double>::quiet_NaN();
+
+std::string format(const char* pattern, double value) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof(buffer), pattern, value);
+  return buffer;
+}
+
+std::string megabytesPerSecond(double bytesPerSecond) {
+  const double mb = bytesPerSecond / 1e6;
+  return format(mb >= 1000 ? "%.0f" : mb >= 10 ? "%.1f" : "%.2f", mb);
+}
+
+std::string ratioText(double ratio) {
+  return std::isnan(ratio) ? "" : format(ratio < 0.1 ? "%.4f" : "%.2f", ratio);
+}
+
+void printHeader(std::ostream& out, const std::string& first,
+                 const std::vector<InputInfo>& inputs) {
+  out << "| " << first << " |";
+  for (const InputInfo& input : inputs) out << ' ' << input.name << " |";
+  out << "\n|---|";
+  for (std::size_t i = 0; i < inputs.size(); ++i) out << "---:|";
+  out << '\n';
+}
+
+}  // namespace
+
+TableReporter::TableReporter(std::vector<CaseInfo> cases, std::vector<InputInfo> inputs,
+                             std::ostream* out)
+    : ConsoleReporter(OO_Tabular), cases_(std::move(cases)), inputs_(std::move(inputs)),
+      out_(out) {}
+
+void TableReporter::ReportRuns(const std::vector<Run>& runs) {
+  ConsoleReporter::ReportRuns(runs);
+  for (const Run& run : runs) keep(run);
+}
+
+// A median, when there are repetitions, stands in for the single runs before it.
+void TableReporter::keep(const Run& run) {
+  if (run.error_occurred || run.report_big_o || run.report_rms || run.iterations == 0) return;
+  const bool median = run.run_type == Run::RT_Aggregate;
+  if (median && run.aggregate_name != "median") return;
+  std::string name = run.run_name.function_name;
+  if (!run.run_name.args.empty()) name += "/" + run.run_name.args;
+  Figures& figures = figures_[name];
+  if (figures.fromMedian && !median) return;
+  figures.fromMedian = median;
+  figures.secondsPerIteration = run.cpu_accumulated_time / static_cast<double>(run.iterations);
+  const auto bytes = run.counters.find("bytes_per_second");
+  figures.bytesPerSecond = bytes != run.counters.end() ? bytes->second.value : 0;
+  const auto heap = run.counters.find("heap_per_byte");
+  figures.heapPerByte = heap != run.counters.end() ? heap->second.value : -1;
+}
+
+const TableReporter::Figures* TableReporter::find(const std::string& caseId,
+                                                  const std::string& input) const {
+  const auto found = figures_.find(caseId + "/" + input);
+  return found != figures_.end() ? &found->second : nullptr;
+}
+
+double TableReporter::ratio(const std::string& caseId, const std::string& baselineId,
+                            const std::string& input) const {
+  const Figures* figures = find(caseId, input);
+  const Figures* baseline = find(baselineId, input);
+  if (figures == nullptr || baseline == nullptr || baseline->secondsPerIteration <= 0) {
+    return kMissing;
+  }
+  return figures->secondsPerIteration / baseline->secondsPerIteration;
+}
+
+double TableReporter::heapRatio(const std::string& caseId, const std::string& input) const {
+  const Figures* figures = find(caseId, input);
+  const Figures* baseline = find("TinyXml", input);
+  if (figures == nullptr || baseline == nullptr || figures->heapPerByte < 0 ||
+      baseline->heapPerByte <= 0) {
+    return kMissing;
+  }
+  return figures->heapPerByte / baseline->heapPerByte;
+}
+
+std::vector<InputInfo> TableReporter::tableInputs() const {
+  std::vector<InputInfo> shown;
+  for (const InputInfo& input : inputs_) {
+    const bool any = std::any_of(cases_.begin(), cases_.end(), [&](const CaseInfo& info) {
+      return find(info.id, input.name) != nullptr;
+    });
+    if (any) shown.push_back(input);
+  }
+  return shown;
+}
+
+std::vector<std::string> TableReporter::inputsOfKind(InputKind kind) const {
+  std::vector<std::string> names;
+  for (const InputInfo& input : inputs_) {
+    if (input.kind == kind) names.push_back(input.name);
+  }
+  return names;
+}
+
+void TableReporter::Finalize() {
+  ConsoleReporter::Finalize();
+  printSpeed();
+  printHeap();
+  printGoals();
+  printFill();
+  out_->flush();
+}
+
+void TableReporter::printSpeed() const {
+  const std::vector<InputInfo> inputs = tableInputs();
+  *out_ << "\nMB/s of input, and in brackets the time as a multiple of the row's baseline "
+           "on the same input (TinyXML Parse + delete unless named).\n\n";
+  printHeader(*out_, "case", inputs);
+  for (const CaseInfo& info : cases_) {
+    std::string row = "| " + info.label + " |";
+    bool any = false;
+    for (const InputInfo& input : inputs) {
+      const Figures* figures = find(info.id, input.name);
+      row += ' ';
+      if (figures != nullptr && figures->bytesPerSecond > 0) {
+        any = true;
+        row += megabytesPerSecond(figures->bytesPerSecond);
+        if (!info.baselineId.empty()) {
+          row += " (" + ratioText(ratio(info.id, info.baselineId, input.name)) + ")";
+        }
+      }
+      row += " |";
+    }
+    if (any) *out_ << row << '\n';
+  }
+}
+
+void TableReporter::printHeap() const {
+  const std::vector<InputInfo> inputs = tableInputs();
+  *out_ << "\nHeap while loaded, MB per MB of input, and in brackets as a multiple of "
+           "TinyXML's document alone.\n\n";
+  printHeader(*out_, "holder", inputs);
+  for (const CaseInfo& info : cases_) {
+    std::string row = "| " + info.label + " |";
+    bool any = false;
+    for (const InputInfo& input : inputs) {
+      const Figures* figures = find(info.id, input.name);
+      row += ' ';
+      if (figures != nullptr && figures->heapPerByte >= 0) {
+        any = true;
+        row += format("%.2f", figures->heapPerByte);
+        if (info.id != "TinyXml") row += " (" + ratioText(heapRatio(info.id, input.name)) + ")";
+      }
+      row += " |";
+    }
+    if (any) *out_ << row << '\n';
+  }
+}
+
+void TableReporter::printGoal(const std::string& goal, const std::string& target, double limit,
+                              const std::vector<std::pair<std::string, double>>& measured) const {
+  std::string values;
+  double worst = kMissing;
+  for (const auto& [name, value] : measured) {
+    if (std::isnan(value)) continue;
+    if (!values.empty()) values += ", ";
+    values += name + " " + ratioText(value);
+    if (std::isnan(worst) || value > worst) worst = value;
+  }
+  std::string verdict = "not measured";
+  if (!std::isnan(worst)) {
+    verdict = worst <= limit ? "met" : "missed by " + format("%.0f%%", (worst / limit - 1) * 100);
+  }
+  *out_ << "| " << goal << " | " << target << " | " << values << " | " << verdict << " |\n";
+}
+
+void TableReporter::printGoals() const {
+  *out_ << "\nGoals, as ratios of medians from this run.\n\n"
+           "| goal | target | measured | verdict |\n|---|---|---|---|\n";
+  const auto ratios = [this](const std::string& caseId, const std::string& baselineId,
+                             const std::vector<std::string>& names) {
+    std::vector<std::pair<std::string, double>> measured;
+    for (const std::string& name : names) {
+      measured.emplace_back(name, ratio(caseId, baselineId, name));
+    }
+    return measured;
+  };
+  std::vector<std::string> all;
+  for (const InputInfo& input : inputs_) {
+    if (input.kind != InputKind::kGrowthSmall && input.kind != InputKind::kGrowthLarge) {
+      all.push_back(input.name);
+    }
+  }
+  const struct {
+    InputKind kind;
+    const char* target;
+    double limit;
+  } kCycle[] = {{InputKind::kAttributes, "<= 1.5", 1.5},
+                {InputKind::kText, "<= 1.2", 1.2},
+                {InputKind::kNested, "<= 1.15", 1.15},
+                {InputKind::kFile, "<= 1.3", 1.3}};
+  for (const auto& cycle : kCycle) {
+    printGoal("parseData cycle, notifications off / TinyXML", cycle.target, cycle.limit,
+              ratios("Off", "TinyXml", inputsOfKind(cycle.kind)));
+  }
+  printGoal("notifications on, no slot / off", "<= 1.03", 1.03, ratios("OnNoSlot", "Off", all));
+  printGoal("one slot on each signal / off", "<= 1.10", 1.10, ratios("OnSlots", "Off", all));
+  printGoal("pre-pass + padded copy / TinyXML parse", "<= 0.03", 0.03,
+            ratios("Prepare", "TinyXml", all));
+  printGrowth();
+  printGoal("(d) attribute map fill / TinyXML parse of the element", "< 0.05", 0.05,
+            ratios("Fill", "TinyXml", inputsOfKind(InputKind::kMaxAttributes)));
+  const struct {
+    InputKind kind;
+    const char* target;
+    double limit;
+  } kHeap[] = {{InputKind::kAttributes, "<= 1.5", 1.5},
+               {InputKind::kNested, "<= 1.5", 1.5},
+               {InputKind::kText, "<= 1.2", 1.2}};
+  for (const auto& heap : kHeap) {
+    std::vector<std::pair<std::string, double>> measured;
+    for (const std::string& name : inputsOfKind(heap.kind)) {
+      measured.emplace_back(name, heapRatio("Off", name));
+    }
+    printGoal("heap of the loaded serializer / TinyXML document", heap.target, heap.limit,
+              measured);
+  }
+}
+
+// Time per MB at the large size over time per MB at the small one, for the library and, as
+// a yardstick, for TinyXML.
+void TableReporter::printGrowth() const {
+  const std::vector<std::string> small = inputsOfKind(InputKind::kGrowthSmall);
+  const std::vector<std::string> large = inputsOfKind(InputKind::kGrowthLarge);
+  std::vector<std::pair<std::string, double>> measured;
+  if (!small.empty() && !large.empty()) {
+    for (const char* caseId : {"Off", "TinyXml"}) {
+      const Figures* atSmall = find(caseId, small.front());
+      const Figures* atLarge = find(caseId, large.front());
+      const double growth = atSmall != nullptr && atLarge != nullptr && atLarge->bytesPerSecond > 0
+                                ? atSmall->bytesPerSecond / atLarge->bytesPerSecond
+                                : kMissing;
+      measured.emplace_back(std::string(caseId == std::string("Off") ? "parseData" : "TinyXML"),
+                            growth);
+    }
+  }
+  // Only the library's figure decides; TinyXML's is shown beside it.
+  std::vector<std::pair<std::string, double>> decisive(measured.begin(),
+                                                       measured.begin() + (measured.empty() ? 0 : 1));
+  std::string label = "time per MB at " + (large.empty() ? std::string("large") : large.front()) +
+                      " / at " + (small.empty() ? std::string("small") : small.front());
+  if (measured.size() > 1 && !std::isnan(measured[1].second)) {
+    label += " (TinyXML itself: " + ratioText(measured[1].second) + ")";
+  }
+  printGoal(label, "<= 1.15", 1.15, decisive);
+}
+
+void TableReporter::printFill() const {
+  std::vector<std::pair<long, const Figures*>> sweep;
+  const std::string prefix = "FillSweep/";
+  for (const auto& [name, figures] : figures_) {
+    if (name.compare(0, prefix.size(), prefix) == 0) {
+      sweep.emplace_back(std::stol(name.substr(prefix.size())), &figures);
+    }
+  }
+  std::sort(sweep.begin(), sweep.end());
+  if (!sweep.empty()) {
+    *out_ << "\nFilling one node's attribute map from a parsed element (names shuffled).\n\n"
+             "| attributes | ns per attribute | ns / (n log2 n) |\n|---:|---:|---:|\n";
+    for (const auto& [count, figures] : sweep) {
+      const double nanoseconds = figures->secondsPerIteration * 1e9;
+      const double n = static_cast<double>(count);
+      *out_ << "| " << count << " | " << format("%.1f", nanoseconds / n) << " | "
+            << format("%.2f", nanoseconds / (n * std::log2(n))) << " |\n";
+    }
+  }
+  const auto lookup = figures_.find("GetNodeByName/1000children");
+  if (lookup != figures_.end()) {
+    *out_ << "\ngetNodeByName of the last of 1,000 children: "
+          << format("%.1f", lookup->second.secondsPerIteration * 1e6) << " us per lookup.\n";
+  }
+}
+
+}  // namespace bench
+}  // namespace tolv

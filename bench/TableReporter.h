@@ -1,0 +1,75 @@
+#ifndef TOLV_DATA_BENCH_TABLEREPORTER_H
+#define TOLV_DATA_BENCH_TABLEREPORTER_H
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "BenchInputs.h"
+
+namespace tolv {
+namespace bench {
+
+/// A row of the table: benchmarks named "<id>/<input name>" belong to it.
+struct CaseInfo {
+  std::string id;
+  std::string label;
+  /// The case whose time on the same input this one is divided by.
+  std::string baselineId;
+};
+
+/// What the table needs to know of an input.
+struct InputInfo {
+  std::string name;
+  InputKind kind;
+};
+
+/**
+ * Shows the usual console output on stderr and, once all runs are done, prints markdown
+ * tables to `out`: MB/s and time ratio per case and input, heap per MB of input, the goals,
+ * and the growth of the attribute map fill. With repetitions it reads the medians.
+ */
+class TableReporter : public benchmark::ConsoleReporter {
+ public:
+  TableReporter(std::vector<CaseInfo> cases, std::vector<InputInfo> inputs, std::ostream* out);
+
+  void ReportRuns(const std::vector<Run>& runs) override;
+  void Finalize() override;
+
+ private:
+  struct Figures {
+    double secondsPerIteration = 0;
+    double bytesPerSecond = 0;
+    double heapPerByte = -1;
+    bool fromMedian = false;
+  };
+
+  void keep(const Run& run);
+  const Figures* find(const std::string& caseId, const std::string& input) const;
+  double ratio(const std::string& caseId, const std::string& baselineId,
+               const std::string& input) const;
+  double heapRatio(const std::string& caseId, const std::string& input) const;
+  std::vector<InputInfo> tableInputs() const;
+  std::vector<std::string> inputsOfKind(InputKind kind) const;
+
+  void printSpeed() const;
+  void printHeap() const;
+  void printGoals() const;
+  void printFill() const;
+  void printGrowth() const;
+  void printGoal(const std::string& goal, const std::string& target, double limit,
+                 const std::vector<std::pair<std::string, double>>& measured) const;
+
+  std::vector<CaseInfo> cases_;
+  std::vector<InputInfo> inputs_;
+  std::ostream* out_;
+  std::map<std::string, Figures> figures_;
+};
+
+}  // namespace bench
+}  // namespace tolv
+
+#endif  // TOLV_DATA_BENCH_TABLEREPORTER_H

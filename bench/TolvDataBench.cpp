@@ -1,0 +1,407 @@
+// Benchmarks of tolv_data against raw TinyXML, the floor every document passes through, and
+// beside other XML readers. Every case reports MB/s of input; see scripts/bench for the table.
+//
+//   tolv_data_bench [benchmark flags] [--input-mb=N] [--no-growth] [--markdown] [FILE...]
+
+#include <tinyxml.h>
+#include <unistd.h>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <iterator>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "BenchHeap.h"
+#include "BenchInputs.h"
+#include "BenchPeers.h"
+#include "PreparedText.h"
+#include "TableReporter.h"
+#include "data/dom/xml/XmlSerializer.h"
+
+namespace tolv {
+namespace bench {
+namespace {
+
+using data::dom::NodePtr;
+using data::dom::xml::PreparedText;
+using data::dom::xml::XmlNode;
+using data::dom::xml::XmlSerializer;
+
+void setBytes(benchmark::State& state, const Input& input) {
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(input.text.size()));
+}
+
+std::unique_ptr<TiXmlDocument> tinyXmlParse(const Input& input) {
+  auto document = std::make_unique<TiXmlDocument>();
+  document->Parse(input.tinyXmlText.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
+  if (document->Error() || document->RootElement() == nullptr) document.reset();
+  return document;
+}
+
+// The baseline: TinyXML's parse of the bytes it reads inside the library, and the deletion
+// of its document.
+void tinyXml(benchmark::State& state, const Input& input) {
+  recordHeap(state, input.text.size(), [&input]() { return tinyXmlParse(input); });
+  if (!tinyXmlParse(input)) return state.SkipWithError("TinyXML cannot read this input");
+  for (auto _ : state) benchmark::DoNotOptimize(tinyXmlParse(input));
+  setBytes(state, input);
+}
+
+void tinyXmlLoadFile(benchmark::State& state, const Input& input) {
+  for (auto _ : state) {
+    TiXmlDocument document(input.tinyXmlFile.c_str());
+    benchmark::DoNotOptimize(document.LoadFile(TIXML_DEFAULT_ENCODING));
+  }
+  setBytes(state, input);
+}
+
+void tinyXmlDelete(benchmark::State& state, const Input& input) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::unique_ptr<TiXmlDocument> document = tinyXmlParse(input);
+    state.ResumeTiming();
+    document.reset();
+  }
+  setBytes(state, input);
+}
+
+enum class Notifications { kOff, kOnWithoutSlots, kOnWithSlots };
+
+// The whole cycle a client pays for: pre-pass, TinyXML's parse, the build, and the release of
+// document and tree.
+void parseData(benchmark::State& state, const Input& input, Notifications notifications) {
+  if (notifications == Notifications::kOff) {
+    recordHeap(state, input.text.size(), [&input]() {
+      auto serializer = std::make_unique<XmlSerializer>();
+      serializer->parseData(input.text, false);
+      return serializer;
+    });
+  }
+  XmlSerializer serializer;
+  std::size_t nodes = 0;
+  std::size_t attributes = 0;
+  if (notifications == Notifications::kOnWithSlots) {
+    serializer.connectNodeParsed([&nodes](const NodePtr&) { ++nodes; });
+    serializer.connectAttributeParsed([&attributes](const std::string&) { ++attributes; });
+  }
+  const bool emitSignals = notifications != Notifications::kOff;
+  if (!serializer.parseData(input.text, emitSignals)) {
+    return state.SkipWithError("the serializer refused this input");
+  }
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(serializer.parseData(input.text, emitSignals));
+    serializer.reset();
+  }
+  benchmark::DoNotOptimize(nodes + attributes);
+  setBytes(state, input);
+}
+
+void parseFile(benchmark::State& state, const Input& input) {
+  XmlSerializer serializer;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(serializer.parse(input.file, false));
+    serializer.reset();
+  }
+  setBytes(state, input);
+}
+
+void prepare(benchmark::State& state, const Input& input) {
+  for (auto _ : state) {
+    PreparedText text;
+    text.assign(input.text.data(), input.text.size());
+    benchmark::DoNotOptimize(text.check(XmlSerializer::kMaxDepth, XmlSerializer::kMaxAttributes));
+  }
+  setBytes(state, input);
+}
+
+std::size_t walkTree(const NodePtr& node) {
+  std::size_t visited = 1;
+  for (const auto& entry : node->getAttributes()) {
+    benchmark::DoNotOptimize(node->getAttributeValue(entry.first));
+  }
+  for (const NodePtr& child : node->getNodes()) visited += walkTree(child);
+  return visited;
+}
+
+void walk(benchmark::State& state, const Input& input) {
+  XmlSerializer serializer;
+  serializer.parseData(input.text, false);
+  const NodePtr root = serializer.getDocumentNode();
+  for (auto _ : state) benchmark::DoNotOptimize(walkTree(root));
+  setBytes(state, input);
+}
+
+void reset(benchmark::State& state, const Input& input) {
+  XmlSerializer serializer;
+  for (auto _ : state) {
+    state.PauseTiming();
+    serializer.parseData(input.text, false);
+    state.ResumeTiming();
+    serializer.reset();
+  }
+  setBytes(state, input);
+}
+
+// How fast the bytes can be looked at at all: a scan that stops at each '<'.
+void scan(benchmark::State& state, const Input& input) {
+  for (auto _ : state) {
+    std::size_t opens = 0;
+    const char* const end = input.text.data() + input.text.size();
+    for (const char* p = input.text.data();
+         (p = static_cast<const char*>(std::memchr(p, '<', static_cast<std::size_t>(end - p))));
+         ++p) {
+      ++opens;
+    }
+    benchmark::DoNotOptimize(opens);
+  }
+  setBytes(state, input);
+}
+
+// A node made over a bare element, the way the serializer makes each node, fills its
+// attribute map from the element.
+class FilledNode final : public XmlNode {
+ public:
+  explicit FilledNode(TiXmlElement* element) : XmlNode(element) {}
+};
+
+void fillElement(benchmark::State& state, TiXmlElement* element) {
+  for (auto _ : state) {
+    const FilledNode node(element);
+    benchmark::DoNotOptimize(node.getAttributes().size());
+  }
+}
+
+void fill(benchmark::State& state, const Input& input) {
+  const std::unique_ptr<TiXmlDocument> document = tinyXmlParse(input);
+  if (!document) return state.SkipWithError("TinyXML cannot read this input");
+  fillElement(state, document->RootElement());
+  setBytes(state, input);
+}
+
+void fillSweep(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  TiXmlDocument document;
+  const std::string text = manyAttributes(count);
+  document.Parse(text.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
+  fillElement(state, document.RootElement());
+  state.SetComplexityN(count);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(text.size()));
+}
+
+void getNodeByName(benchmark::State& state) {
+  constexpr int kChildren = 1000;
+  XmlSerializer serializer;
+  serializer.parseData(wideRoot(kChildren), false);
+  const NodePtr root = serializer.getDocumentNode();
+  const std::string last = "child" + std::to_string(kChildren - 1);
+  for (auto _ : state) benchmark::DoNotOptimize(root->getNodeByName(last));
+  state.SetItemsProcessed(state.iterations() * kChildren);
+}
+
+using CaseFunction = std::function<void(benchmark::State&, const Input&)>;
+
+struct Case {
+  CaseInfo info;
+  CaseFunction run;
+  /// Whether the case runs on the inputs that only measure growth.
+  bool onGrowth = false;
+  /// Whether the case runs only on the input with the most attributes.
+  bool onlyMaxAttributes = false;
+};
+
+std::vector<Case> cases() {
+  using std::placeholders::_1;
+  using std::placeholders::_2;
+  std::vector<Case> all = {
+      {{"TinyXml", "TinyXML Parse + delete (baseline)", ""}, tinyXml, true},
+      {{"Off", "parseData + reset, notifications off", "TinyXml"},
+       std::bind(parseData, _1, _2, Notifications::kOff), true},
+      {{"OnNoSlot", "notifications on, no slot connected", "TinyXml"},
+       std::bind(parseData, _1, _2, Notifications::kOnWithoutSlots)},
+      {{"OnSlots", "notifications on, one slot on each signal", "TinyXml"},
+       std::bind(parseData, _1, _2, Notifications::kOnWithSlots)},
+      {{"TinyXmlLoadFile", "TinyXML LoadFile + delete", "TinyXml"}, tinyXmlLoadFile},
+      {{"ParseFile", "parse() of the file + reset (vs LoadFile)", "TinyXmlLoadFile"}, parseFile},
+      {{"Prepare", "pre-pass + padded copy", "TinyXml"}, prepare},
+      {{"Walk", "walk of the built tree", "TinyXml"}, walk},
+      {{"Reset", "reset() of document and tree", "TinyXml"}, reset},
+      {{"TinyXmlDelete", "TinyXML document deletion alone", "TinyXml"}, tinyXmlDelete},
+      {{"Fill", "attribute map fill of the element", "TinyXml"}, fill, false, true},
+  };
+  for (const Peer& peer : peers()) all.push_back({{peer.id, peer.label, "TinyXml"}, peer.run});
+  all.push_back({{"Scan", "byte scan stopping at each '<'", "TinyXml"}, scan});
+  return all;
+}
+
+struct Options {
+  std::size_t inputBytes = 20u << 20;
+  bool growth = true;
+  bool markdown = false;
+  std::vector<std::string> files;
+};
+
+Options parseOptions(int argc, char** argv) {
+  Options options;
+  for (int i = 1; i < argc; ++i) {
+    const std::string argument = argv[i];
+    if (argument.rfind("--input-mb=", 0) == 0) {
+      options.inputBytes = static_cast<std::size_t>(std::stod(argument.substr(11)) * (1 << 20));
+    } else if (argument == "--no-growth") {
+      options.growth = false;
+    } else if (argument == "--markdown") {
+      options.markdown = true;
+    } else {
+      options.files.push_back(argument);
+    }
+  }
+  return options;
+}
+
+// Files for the file cases live in a scratch folder removed at exit.
+class ScratchFolder {
+ public:
+  ScratchFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "tolv_data_bench.XXXXXX");
+    if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+  }
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+  ~ScratchFolder() {
+    std::error_code ignored;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+  }
+  std::string write(const std::string& name, const std::string& text) const {
+    const std::string file = (path_ / name).string();
+    std::ofstream(file, std::ios::binary) << text;
+    return file;
+  }
+
+ private:
+  std::filesystem::path path_;
+};
+
+bool readWhole(const std::string& file, std::string* text) {
+  std::ifstream in(file, std::ios::binary);
+  text->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return in.good() || in.eof();
+}
+
+// Fills in what TinyXML reads of the input and the files; false if the library would refuse it.
+bool complete(Input* input, const ScratchFolder& scratch) {
+  PreparedText prepared;
+  prepared.assign(input->text.data(), input->text.size());
+  if (prepared.check(XmlSerializer::kMaxDepth, XmlSerializer::kMaxAttributes) !=
+      PreparedText::Verdict::kReady) {
+    return false;
+  }
+  input->tinyXmlText.assign(prepared.text(), prepared.size());
+  if (input->file.empty()) input->file = scratch.write(input->name + ".xml", input->text);
+  input->tinyXmlFile = input->tinyXmlText == input->text
+                           ? input->file
+                           : scratch.write(input->name + ".tinyxml.xml", input->tinyXmlText);
+  return true;
+}
+
+Input generated(const char* name, InputKind kind, std::string text) {
+  Input input;
+  input.name = name;
+  input.kind = kind;
+  input.text = std::move(text);
+  return input;
+}
+
+std::deque<Input> makeInputs(const Options& options, const ScratchFolder& scratch) {
+  std::deque<Input> inputs;
+  const std::size_t size = options.inputBytes;
+  inputs.push_back(generated("attributes", InputKind::kAttributes, attributeHeavy(size)));
+  inputs.push_back(generated("text", InputKind::kText, textHeavy(size)));
+  inputs.push_back(generated("nested", InputKind::kNested, nested(size, 200)));
+  inputs.push_back(generated("maxattrs", InputKind::kMaxAttributes, manyAttributes(XmlSerializer::kMaxAttributes)));
+  for (const std::string& file : options.files) {
+    Input input;
+    input.name = std::filesystem::path(file).filename().string();
+    input.file = file;
+    if (!readWhole(file, &input.text)) {
+      std::cerr << "cannot read " << file << ", left out\n";
+      continue;
+    }
+    inputs.push_back(std::move(input));
+  }
+  if (options.growth) {
+    inputs.push_back(generated("attributes-1MB", InputKind::kGrowthSmall, attributeHeavy(1u << 20)));
+    inputs.push_back(generated("attributes-32MB", InputKind::kGrowthLarge, attributeHeavy(32u << 20)));
+  }
+  std::deque<Input> usable;
+  for (Input& input : inputs) {
+    if (complete(&input, scratch)) {
+      usable.push_back(std::move(input));
+    } else {
+      std::cerr << input.name << " is refused by the library's limits, left out\n";
+    }
+  }
+  return usable;
+}
+
+bool runsOn(const Case& benchmarkCase, const Input& input) {
+  const bool growth = input.kind == InputKind::kGrowthSmall || input.kind == InputKind::kGrowthLarge;
+  if (growth) return benchmarkCase.onGrowth;
+  return !benchmarkCase.onlyMaxAttributes || input.kind == InputKind::kMaxAttributes;
+}
+
+void registerAll(const std::vector<Case>& all, const std::deque<Input>& inputs) {
+  for (const Case& benchmarkCase : all) {
+    for (const Input& input : inputs) {
+      if (!runsOn(benchmarkCase, input)) continue;
+      const CaseFunction run = benchmarkCase.run;
+      benchmark::RegisterBenchmark((benchmarkCase.info.id + "/" + input.name).c_str(),
+                                   [run, &input](benchmark::State& state) { run(state, input); })
+          ->Unit(benchmark::kMillisecond);
+    }
+  }
+  benchmark::RegisterBenchmark("FillSweep", fillSweep)
+      ->RangeMultiplier(4)
+      ->Range(16, XmlSerializer::kMaxAttributes)
+      ->Complexity(benchmark::oNLogN)
+      ->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("GetNodeByName/1000children", getNodeByName)
+      ->Unit(benchmark::kMicrosecond);
+}
+
+}  // namespace
+}  // namespace bench
+}  // namespace tolv
+
+int main(int argc, char** argv) {
+  using namespace tolv::bench;
+  benchmark::Initialize(&argc, argv);
+  const Options options = parseOptions(argc, argv);
+  const ScratchFolder scratch;
+  const std::deque<Input> inputs = makeInputs(options, scratch);
+  const std::vector<Case> all = cases();
+  registerAll(all, inputs);
+  if (!options.markdown) {
+    benchmark::RunSpecifiedBenchmarks();
+  } else {
+    std::vector<CaseInfo> infos;
+    for (const Case& benchmarkCase : all) infos.push_back(benchmarkCase.info);
+    std::vector<InputInfo> inputInfos;
+    for (const Input& input : inputs) inputInfos.push_back({input.name, input.kind});
+    TableReporter reporter(infos, inputInfos, &std::cout);
+    reporter.SetOutputStream(&std::cerr);
+    reporter.SetErrorStream(&std::cerr);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+  }
+  benchmark::Shutdown();
+  return 0;
+}
