@@ -1,5 +1,6 @@
 #include "data/dom/ISerializer.h"
 
+#include <boost/make_shared.hpp>
 #include <boost/signals2/shared_connection_block.hpp>
 
 #include <gtest/gtest.h>
@@ -103,6 +104,18 @@ TEST_F(ISerializerTest, NoSlotFiresWithoutSignalsAndSlotsGetTheArgument) {
   serializer_.parseData("loud", true);
   EXPECT_EQ(names, (std::vector<std::string>{"loud"}));
   EXPECT_EQ(nodes, 2);
+}
+
+TEST_F(ISerializerTest, TrackedSlotStopsWithItsObject) {
+  auto owner = boost::make_shared<int>(0);
+  serializer_.connectAttributeParsed(
+      ISerializer::AttributeParsedSignal::slot_type([this](const std::string&) {
+        calls_.push_back("tracked");
+      }).track(owner));
+  serializer_.parseData("x", true);
+  owner.reset();
+  serializer_.parseData("x", true);
+  EXPECT_EQ(calls_, (std::vector<std::string>{"tracked"}));
 }
 
 TEST(ISerializerLifetimeTest, DestructionDisconnectsEverySlot) {

@@ -255,10 +255,7 @@ TEST(XmlSerializerTest, ThrowingSlotLeavesThePartlyBuiltTree) {
 
 TEST(XmlSerializerTest, ThrowingAttributeSlotAtTheRootKeepsTheRoot) {
   XmlSerializer serializer;
-  // The capture keeps g++ 12 from a false uninitialized warning inside Boost.Function.
-  const std::string message = "stop";
-  serializer.connectAttributeParsed(
-      [message](const std::string&) { throw std::runtime_error(message); });
+  serializer.connectAttributeParsed([](const std::string&) { throw std::runtime_error("stop"); });
   EXPECT_THROW(serializer.parseData("<a k='v'><b/></a>", true), std::runtime_error);
   EXPECT_EQ(render(serializer.getDocumentNode()), "a[k=v]");
 }
