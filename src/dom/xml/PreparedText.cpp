@@ -3,6 +3,10 @@
 #include <cctype>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 // The walk below mirrors TinyXML 2.6's reader (TiXmlDocument::Parse, TiXmlElement::Parse and
 // ReadValue, TiXmlAttribute::Parse, TiXmlBase::ReadText, GetChar and GetEntity) step by step,
 // with a depth counter in place of its recursion. It must step exactly as TinyXML does: if it
@@ -18,22 +22,55 @@ namespace {
 
 enum class Encoding { kUnknown, kUtf8, kLegacy };
 
-bool isWhiteSpace(char c) {
-  return std::isspace(static_cast<unsigned char>(c)) != 0 || c == '\n' || c == '\r';
-}
+// TinyXML classifies bytes with the C library's isspace, isalpha, isalnum and tolower, which
+// follow the thread's locale. The walk asks them once per byte value when it starts and keeps
+// the answers in tables, rather than calling out for every byte of the text. glibc's own
+// functions read the locale's tables through __ctype_b_loc() and __ctype_tolower_loc(); so
+// does this, elsewhere it calls the functions.
+class ByteClasses {
+ public:
+  ByteClasses() {
+    for (int byte = 0; byte < 256; ++byte) {
+      const auto c = static_cast<char>(byte);
+      unsigned char flags = 0;
+      if (libcIsSpace(byte) || c == '\n' || c == '\r') flags |= kSpace;
+      // TinyXML counts every byte from 127 up as a letter.
+      if (byte >= 127 || libcIsAlpha(byte)) flags |= kAlpha;
+      if (byte >= 127 || libcIsAlphaNum(byte) || c == '_' || c == '-' || c == '.' || c == ':') {
+        flags |= kNameChar;
+      }
+      flags_[byte] = flags;
+      lower_[byte] = static_cast<char>(libcToLower(byte));
+    }
+  }
 
-// TinyXML counts every byte from 127 up as a letter.
-bool isAlpha(char c) {
-  const auto byte = static_cast<unsigned char>(c);
-  return byte >= 127 || std::isalpha(byte) != 0;
-}
+  bool isWhiteSpace(char c) const { return (flags(c) & kSpace) != 0; }
+  bool isAlpha(char c) const { return (flags(c) & kAlpha) != 0; }
+  bool isNameChar(char c) const { return (flags(c) & kNameChar) != 0; }
+  char toLower(char c) const { return lower_[static_cast<unsigned char>(c)]; }
 
-bool isAlphaNum(char c) {
-  const auto byte = static_cast<unsigned char>(c);
-  return byte >= 127 || std::isalnum(byte) != 0;
-}
+ private:
+  static constexpr unsigned char kSpace = 1;
+  static constexpr unsigned char kAlpha = 2;
+  static constexpr unsigned char kNameChar = 4;
 
-bool isNameChar(char c) { return isAlphaNum(c) || c == '_' || c == '-' || c == '.' || c == ':'; }
+  unsigned char flags(char c) const { return flags_[static_cast<unsigned char>(c)]; }
+
+#ifdef __GLIBC__
+  static bool libcIsSpace(int byte) { return ((*__ctype_b_loc())[byte] & _ISspace) != 0; }
+  static bool libcIsAlpha(int byte) { return ((*__ctype_b_loc())[byte] & _ISalpha) != 0; }
+  static bool libcIsAlphaNum(int byte) { return ((*__ctype_b_loc())[byte] & _ISalnum) != 0; }
+  static int libcToLower(int byte) { return (*__ctype_tolower_loc())[byte]; }
+#else
+  static bool libcIsSpace(int byte) { return std::isspace(byte) != 0; }
+  static bool libcIsAlpha(int byte) { return std::isalpha(byte) != 0; }
+  static bool libcIsAlphaNum(int byte) { return std::isalnum(byte) != 0; }
+  static int libcToLower(int byte) { return std::tolower(byte); }
+#endif
+
+  unsigned char flags_[256];
+  char lower_[256];
+};
 
 bool isHexDigit(char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
@@ -118,6 +155,17 @@ class Walk {
  private:
   enum class Kind { kDeclaration, kComment, kCdata, kDoctype, kUnknown, kElement };
 
+  bool isWhiteSpace(char c) const { return classes_.isWhiteSpace(c); }
+  bool isAlpha(char c) const { return classes_.isAlpha(c); }
+  bool isNameChar(char c) const { return classes_.isNameChar(c); }
+
+  bool startsWithNoCase(const char* p, const char* prefix) const {
+    for (; *prefix != '\0'; ++p, ++prefix) {
+      if (*p == '\0' || classes_.toLower(*p) != *prefix) return false;
+    }
+    return true;
+  }
+
   const char* skipWhiteSpace(const char* p) const {
     for (;;) {
       if (encoding_ == Encoding::kUtf8 && isByteOrderMarkLike(p)) {
@@ -135,12 +183,15 @@ class Walk {
     return u[0] == 0xEF && ((u[1] == 0xBB && u[2] == 0xBF) || (u[1] == 0xBF && u[2] >= 0xBE));
   }
 
-  static Kind identify(const char* p) {
+  Kind identify(const char* p) const {
     if (startsWithNoCase(p, "<?xml")) return Kind::kDeclaration;
-    if (startsWith(p, "<!--")) return Kind::kComment;
-    if (startsWith(p, "<![CDATA[")) return Kind::kCdata;
-    if (startsWith(p, "<!DOCTYPE")) return Kind::kDoctype;
-    if (startsWith(p, "<!")) return Kind::kUnknown;
+    // Every other kind but the element starts with "<!".
+    if (p[1] == '!') {
+      if (startsWith(p, "<!--")) return Kind::kComment;
+      if (startsWith(p, "<![CDATA[")) return Kind::kCdata;
+      if (startsWith(p, "<!DOCTYPE")) return Kind::kDoctype;
+      return Kind::kUnknown;
+    }
     if (isAlpha(p[1]) || p[1] == '_') return Kind::kElement;
     return Kind::kUnknown;
   }
@@ -243,15 +294,24 @@ class Walk {
     return *p == '>' ? p + 1 : nullptr;
   }
 
-  static const char* readName(const char* p) {
+  // NUL is no name character, so the name ends before the padding; its eight-byte loads stay
+  // inside the buffer. Names are mostly short: a branch per block, not per byte.
+  const char* readName(const char* p) const {
     if (!isAlpha(*p) && *p != '_') return nullptr;
-    while (*p != '\0' && isNameChar(*p)) ++p;
-    return p;
+    for (;; p += 8) {
+      unsigned nameChars = 0;
+#pragma GCC unroll 8
+      for (unsigned i = 0; i < 8; ++i) nameChars |= unsigned{isNameChar(p[i])} << i;
+      if (nameChars != 0xFF) return p + __builtin_ctz(~nameChars);
+    }
   }
 
   const char* attribute(const char* p, EncodingName* value) const {
     p = readName(skipWhiteSpace(p));
     if (p == nullptr || *p == '\0') return nullptr;
+    // The usual name="value": neither '=' nor a quote is white space, so the skips below
+    // would not move.
+    if (p[0] == '=' && (p[1] == '"' || p[1] == '\'')) return quoted(p + 2, p[1], value);
     p = skipWhiteSpace(p);
     if (*p != '=') return nullptr;
     p = skipWhiteSpace(p + 1);
@@ -266,7 +326,9 @@ class Walk {
   }
 
   const char* quoted(const char* p, char quote, EncodingName* value) const {
-    while (p != nullptr && *p != '\0' && *p != quote) p = character(p, value);
+    while (p != nullptr && *p != '\0' && *p != quote) {
+      p = value == nullptr && isPlain(*p) ? skipPlain(p) : character(p, value);
+    }
     if (p == nullptr || *p == '\0') return nullptr;
     ++p;
     return *p != '\0' ? p : nullptr;
@@ -275,10 +337,56 @@ class Walk {
   // Text inside an element, up to the '<' that ends it.
   const char* text(const char* p) const {
     while (p != nullptr && *p != '\0' && *p != '<') {
-      p = isWhiteSpace(*p) ? p + 1 : character(p, nullptr);
+      if (isPlain(*p)) {
+        p = skipPlain(p);
+      } else {
+        p = isWhiteSpace(*p) ? p + 1 : character(p, nullptr);
+      }
     }
     if (p == nullptr || *p == '\0' || p[1] == '\0') return nullptr;
     return p;
+  }
+
+  // A byte that the loops over text and quoted values step over by one without a decision,
+  // white space included: anything but NUL, '<', '&', a quote and, in UTF-8, a byte that
+  // starts a sequence (0xC2 and up). '<' and the quotes end only one of the two loops; the
+  // other steps over them by one after the stop, so stopping there changes no step.
+  bool isPlain(char c) const {
+    const auto byte = static_cast<unsigned char>(c);
+    return c != '\0' && c != '<' && c != '&' && c != '"' && c != '\'' &&
+           (byte < 0xC2 || encoding_ != Encoding::kUtf8);
+  }
+
+  // Past a run of plain bytes, 16 at a time: every step over them would be one byte long.
+  // The loads stay inside the buffer because a run never reaches the NUL padding, which is
+  // at least 16 bytes long.
+  const char* skipPlain(const char* p) const {
+#ifdef __SSE2__
+    const __m128i nul = _mm_setzero_si128();
+    const __m128i open = _mm_set1_epi8('<');
+    const __m128i ampersand = _mm_set1_epi8('&');
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i apostrophe = _mm_set1_epi8('\'');
+    const __m128i sequenceStart = _mm_set1_epi8(static_cast<char>(0xC2));
+    const bool utf8 = encoding_ == Encoding::kUtf8;
+    for (;; p += 16) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      __m128i stops = _mm_or_si128(
+          _mm_or_si128(_mm_cmpeq_epi8(bytes, nul), _mm_cmpeq_epi8(bytes, open)),
+          _mm_or_si128(_mm_cmpeq_epi8(bytes, ampersand),
+                       _mm_or_si128(_mm_cmpeq_epi8(bytes, quote),
+                                    _mm_cmpeq_epi8(bytes, apostrophe))));
+      if (utf8) {
+        // Unsigned bytes from 0xC2 up are those that max(byte, 0xC2) leaves unchanged.
+        stops = _mm_or_si128(stops, _mm_cmpeq_epi8(_mm_max_epu8(bytes, sequenceStart), bytes));
+      }
+      const auto mask = static_cast<unsigned>(_mm_movemask_epi8(stops));
+      if (mask != 0) return p + __builtin_ctz(mask);
+    }
+#else
+    while (isPlain(*p)) ++p;
+    return p;
+#endif
   }
 
   // One character as TinyXML's GetChar reads it. In UTF-8 it steps over a whole sequence as
@@ -402,6 +510,7 @@ class Walk {
     }
   }
 
+  const ByteClasses classes_;
   char* text_;
   int maxDepth_;
   int maxAttributes_;

@@ -29,7 +29,9 @@ class PreparedText {
     kBadDoctype,         ///< The DOCTYPE's internal subset or a literal in it never ends.
   };
 
-  static constexpr std::size_t kPadding = 8;
+  /// NUL bytes after the text: at least the four TinyXML may read past a cut UTF-8 sequence,
+  /// and 16 so that the walk can load 16 bytes from any byte of the text.
+  static constexpr std::size_t kPadding = 16;
 
   /// Copies `size` bytes of `data`, up to the first NUL byte among them.
   void assign(const char* data, std::size_t size);
