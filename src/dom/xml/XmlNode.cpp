@@ -25,9 +25,11 @@ class SortedAttributes {
     for (const TiXmlAttribute* a = element.FirstAttribute(); a != nullptr; a = a->Next()) {
       *end_++ = a;
     }
-    std::stable_sort(begin_, end_, [](const TiXmlAttribute* lhs, const TiXmlAttribute* rhs) {
-      return lhs->NameTStr() < rhs->NameTStr();
-    });
+    if (count > kOnStack) {
+      std::stable_sort(begin_, end_, nameLess);
+    } else {
+      insertionSort();
+    }
   }
 
   const TiXmlAttribute* const* begin() const { return begin_; }
@@ -36,6 +38,22 @@ class SortedAttributes {
 
  private:
   static constexpr std::size_t kOnStack = 16;
+
+  static bool nameLess(const TiXmlAttribute* lhs, const TiXmlAttribute* rhs) {
+    return lhs->NameTStr() < rhs->NameTStr();
+  }
+
+  // Stable as std::stable_sort, which would take a heap buffer for every element; an
+  // attribute moves left only past names greater than its own.
+  void insertionSort() {
+    for (const TiXmlAttribute** next = begin_ + (begin_ != end_ ? 1 : 0); next < end_; ++next) {
+      const TiXmlAttribute* const moving = *next;
+      const TiXmlAttribute** at = next;
+      for (; at != begin_ && nameLess(moving, at[-1]); --at) *at = at[-1];
+      *at = moving;
+    }
+  }
+
   const TiXmlAttribute* onStack_[kOnStack] = {};
   Vector<const TiXmlAttribute*> heap_;
   const TiXmlAttribute** begin_ = nullptr;
