@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -218,6 +219,8 @@ struct Case {
   bool onGrowth = false;
   /// Whether the case runs only on the input with the most attributes.
   bool onlyMaxAttributes = false;
+  /// Whether each iteration prepares, untimed, what it then times.
+  bool pausesTiming = false;
 };
 
 std::vector<Case> cases() {
@@ -235,8 +238,9 @@ std::vector<Case> cases() {
       {{"ParseFile", "parse() of the file + reset (vs LoadFile)", "TinyXmlLoadFile"}, parseFile},
       {{"Prepare", "pre-pass + padded copy", "TinyXml"}, prepare},
       {{"Walk", "walk of the built tree", "TinyXml"}, walk},
-      {{"Reset", "reset() of document and tree", "TinyXml"}, reset},
-      {{"TinyXmlDelete", "TinyXML document deletion alone", "TinyXml"}, tinyXmlDelete},
+      {{"Reset", "reset() of document and tree", "TinyXml"}, reset, false, false, true},
+      {{"TinyXmlDelete", "TinyXML document deletion alone", "TinyXml"}, tinyXmlDelete, false,
+       false, true},
       {{"Fill", "attribute map fill of the element", "TinyXml"}, fill, false, true},
   };
   for (const Peer& peer : peers()) all.push_back({{peer.id, peer.label, "TinyXml"}, peer.run});
@@ -359,14 +363,25 @@ bool runsOn(const Case& benchmarkCase, const Input& input) {
   return !benchmarkCase.onlyMaxAttributes || input.kind == InputKind::kMaxAttributes;
 }
 
+// A case that pauses the clock would run until its timed part alone reached the minimum
+// time, parsing the input untimed each time: its iterations are fixed to about 4 MB of input.
+benchmark::IterationCount untimedBudget(const Input& input) {
+  constexpr std::size_t kBudget = 4u << 20;
+  constexpr std::size_t kMost = 100;
+  return static_cast<benchmark::IterationCount>(
+      std::max<std::size_t>(1, std::min(kMost, kBudget / input.text.size())));
+}
+
 void registerAll(const std::vector<Case>& all, const std::deque<Input>& inputs) {
   for (const Case& benchmarkCase : all) {
     for (const Input& input : inputs) {
       if (!runsOn(benchmarkCase, input)) continue;
       const CaseFunction run = benchmarkCase.run;
-      benchmark::RegisterBenchmark((benchmarkCase.info.id + "/" + input.name).c_str(),
-                                   [run, &input](benchmark::State& state) { run(state, input); })
-          ->Unit(benchmark::kMillisecond);
+      benchmark::internal::Benchmark* registered = benchmark::RegisterBenchmark(
+          (benchmarkCase.info.id + "/" + input.name).c_str(),
+          [run, &input](benchmark::State& state) { run(state, input); });
+      registered->Unit(benchmark::kMillisecond);
+      if (benchmarkCase.pausesTiming) registered->Iterations(untimedBudget(input));
     }
   }
   benchmark::RegisterBenchmark("FillSweep", fillSweep)
