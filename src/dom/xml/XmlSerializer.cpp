@@ -127,9 +127,18 @@ void XmlSerializer::parseNode(SharedPtr<XmlNode> node) {
     SharedPtr<XmlNode> node;
     TiXmlElement* nextChild;
   };
+  // TinyXML keeps no count of an element's child elements, but walking them costs less than
+  // growing the list one child at a time, and leaves no spare capacity.
+  const auto withRoomForChildren = [](XmlNode* parent, TiXmlElement* firstChild) {
+    std::size_t count = 0;
+    for (TiXmlElement* e = firstChild; e != nullptr; e = e->NextSiblingElement()) ++count;
+    if (count != 0) parent->children_.reserve(parent->children_.size() + count);
+    return firstChild;
+  };
   Vector<Unfinished> unfinished;
   notify(node);
-  unfinished.push_back({node, node->getXmlElem()->FirstChildElement()});
+  unfinished.push_back(
+      {node, withRoomForChildren(node.get(), node->getXmlElem()->FirstChildElement())});
   while (!unfinished.empty()) {
     Unfinished& top = unfinished.back();
     if (top.nextChild == nullptr) {
@@ -142,7 +151,8 @@ void XmlSerializer::parseNode(SharedPtr<XmlNode> node) {
     top.nextChild = element->NextSiblingElement();
     SharedPtr<XmlNode> child = boost::make_shared<BuiltNode>(element, document_);
     notify(child);
-    unfinished.push_back({std::move(child), element->FirstChildElement()});
+    TiXmlElement* const firstChild = withRoomForChildren(child.get(), element->FirstChildElement());
+    unfinished.push_back({std::move(child), firstChild});
   }
 }
 
