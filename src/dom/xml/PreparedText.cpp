@@ -1,7 +1,5 @@
 #include "PreparedText.h"
 
-#include <sys/mman.h>
-
 #include <cctype>
 #include <cstring>
 
@@ -529,33 +527,8 @@ void PreparedText::assign(const char* data, std::size_t size) {
   std::memcpy(prepareBuffer(size), data, size);
 }
 
-// A copy of a large text is mapped, not taken from the heap. A heap block of that size would
-// make glibc consolidate every small block freed so far when it is taken and again when it is
-// freed, the nodes of earlier trees among them, and TinyXML would then pay for splitting them
-// again. 128 KiB is where glibc itself starts to map blocks.
-constexpr std::size_t kMapFrom = std::size_t{128} << 10;
-
-void TextBufferRelease::operator()(char* buffer) const {
-  if (mappedLength != 0) {
-    ::munmap(buffer, mappedLength);
-  } else {
-    delete[] buffer;
-  }
-}
-
 char* PreparedText::prepareBuffer(std::size_t size) {
-  const std::size_t length = size + kPadding;
-  buffer_.reset();
-  void* const mapped = length >= kMapFrom ? ::mmap(nullptr, length, PROT_READ | PROT_WRITE,
-                                                   MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)
-                                          : MAP_FAILED;
-  if (mapped != MAP_FAILED) {
-    buffer_ = std::unique_ptr<char, TextBufferRelease>(static_cast<char*>(mapped),
-                                                         TextBufferRelease{length});
-  } else {
-    buffer_ = std::unique_ptr<char, TextBufferRelease>(new char[length],
-                                                         TextBufferRelease{0});
-  }
+  buffer_.reset(new char[size + kPadding]);
   std::memset(buffer_.get() + size, 0, kPadding);
   size_ = size;
   return buffer_.get();

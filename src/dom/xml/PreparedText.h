@@ -9,12 +9,6 @@ namespace data {
 namespace dom {
 namespace xml {
 
-/// Frees a buffer from either source PreparedText takes it from: mapped or from the heap.
-struct TextBufferRelease {
-  std::size_t mappedLength;
-  void operator()(char* buffer) const;
-};
-
 /**
  * The copy of a text that TinyXML is given, and the check made on it first.
  *
@@ -58,7 +52,7 @@ class PreparedText {
   std::size_t size() const { return size_; }
 
  private:
-  std::unique_ptr<char, TextBufferRelease> buffer_;
+  std::unique_ptr<char[]> buffer_;
   std::size_t size_ = 0;
 };
 
