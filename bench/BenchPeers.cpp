@@ -67,8 +67,7 @@ struct XmlDocFree {
 void libXml2(benchmark::State& state, const Input& input) {
   runPeer(state, input, [&input]() {
     return std::unique_ptr<xmlDoc, XmlDocFree>(
-        xmlReadMemory(input.text.data(), static_cast<int>(input.text.size()), "input.xml",
-                      nullptr,
+        xmlReadMemory(input.text.data(), static_cast<int>(input.text.size()), "input.xml", nullptr,
                       XML_PARSE_NONET | XML_PARSE_HUGE | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
   });
 }

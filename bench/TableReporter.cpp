@@ -40,7 +40,9 @@ void printHeader(std::ostream& out, const std::string& first,
 
 TableReporter::TableReporter(std::vector<CaseInfo> cases, std::vector<InputInfo> inputs,
                              std::ostream* out)
-    : ConsoleReporter(OO_Tabular), cases_(std::move(cases)), inputs_(std::move(inputs)),
+    : ConsoleReporter(OO_Tabular),
+      cases_(std::move(cases)),
+      inputs_(std::move(inputs)),
       out_(out) {}
 
 void TableReporter::ReportRuns(const std::vector<Run>& runs) {
@@ -253,8 +255,8 @@ void TableReporter::printGrowth() const {
     }
   }
   // Only the library's figure decides; TinyXML's is shown beside it.
-  std::vector<std::pair<std::string, double>> decisive(measured.begin(),
-                                                       measured.begin() + (measured.empty() ? 0 : 1));
+  std::vector<std::pair<std::string, double>> decisive(
+      measured.begin(), measured.begin() + (measured.empty() ? 0 : 1));
   std::string label = "time per MB at " + (large.empty() ? std::string("large") : large.front()) +
                       " / at " + (small.empty() ? std::string("small") : small.front());
   if (measured.size() > 1 && !std::isnan(measured[1].second)) {

@@ -229,7 +229,8 @@ std::vector<Case> cases() {
   std::vector<Case> all = {
       {{"TinyXml", "TinyXML Parse + delete (baseline)", ""}, tinyXml, true},
       {{"Off", "parseData + reset, notifications off", "TinyXml"},
-       std::bind(parseData, _1, _2, Notifications::kOff), true},
+       std::bind(parseData, _1, _2, Notifications::kOff),
+       true},
       {{"OnNoSlot", "notifications on, no slot connected", "TinyXml"},
        std::bind(parseData, _1, _2, Notifications::kOnWithoutSlots)},
       {{"OnSlots", "notifications on, one slot on each signal", "TinyXml"},
@@ -239,8 +240,11 @@ std::vector<Case> cases() {
       {{"Prepare", "pre-pass + padded copy", "TinyXml"}, prepare},
       {{"Walk", "walk of the built tree", "TinyXml"}, walk},
       {{"Reset", "reset() of document and tree", "TinyXml"}, reset, false, false, true},
-      {{"TinyXmlDelete", "TinyXML document deletion alone", "TinyXml"}, tinyXmlDelete, false,
-       false, true},
+      {{"TinyXmlDelete", "TinyXML document deletion alone", "TinyXml"},
+       tinyXmlDelete,
+       false,
+       false,
+       true},
       {{"Fill", "attribute map fill of the element", "TinyXml"}, fill, false, true},
   };
   for (const Peer& peer : peers()) all.push_back({{peer.id, peer.label, "TinyXml"}, peer.run});
@@ -331,7 +335,8 @@ std::deque<Input> makeInputs(const Options& options, const ScratchFolder& scratc
   inputs.push_back(generated("attributes", InputKind::kAttributes, attributeHeavy(size)));
   inputs.push_back(generated("text", InputKind::kText, textHeavy(size)));
   inputs.push_back(generated("nested", InputKind::kNested, nested(size, 200)));
-  inputs.push_back(generated("maxattrs", InputKind::kMaxAttributes, manyAttributes(XmlSerializer::kMaxAttributes)));
+  inputs.push_back(generated("maxattrs", InputKind::kMaxAttributes,
+                             manyAttributes(XmlSerializer::kMaxAttributes)));
   for (const std::string& file : options.files) {
     Input input;
     input.name = std::filesystem::path(file).filename().string();
@@ -343,8 +348,10 @@ std::deque<Input> makeInputs(const Options& options, const ScratchFolder& scratc
     inputs.push_back(std::move(input));
   }
   if (options.growth) {
-    inputs.push_back(generated("attributes-1MB", InputKind::kGrowthSmall, attributeHeavy(1u << 20)));
-    inputs.push_back(generated("attributes-32MB", InputKind::kGrowthLarge, attributeHeavy(32u << 20)));
+    inputs.push_back(
+        generated("attributes-1MB", InputKind::kGrowthSmall, attributeHeavy(1u << 20)));
+    inputs.push_back(
+        generated("attributes-32MB", InputKind::kGrowthLarge, attributeHeavy(32u << 20)));
   }
   std::deque<Input> usable;
   for (Input& input : inputs) {
@@ -358,7 +365,8 @@ std::deque<Input> makeInputs(const Options& options, const ScratchFolder& scratc
 }
 
 bool runsOn(const Case& benchmarkCase, const Input& input) {
-  const bool growth = input.kind == InputKind::kGrowthSmall || input.kind == InputKind::kGrowthLarge;
+  const bool growth =
+      input.kind == InputKind::kGrowthSmall || input.kind == InputKind::kGrowthLarge;
   if (growth) return benchmarkCase.onGrowth;
   return !benchmarkCase.onlyMaxAttributes || input.kind == InputKind::kMaxAttributes;
 }

@@ -373,9 +373,9 @@ class Walk {
       const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
       __m128i stops = _mm_or_si128(
           _mm_or_si128(_mm_cmpeq_epi8(bytes, nul), _mm_cmpeq_epi8(bytes, open)),
-          _mm_or_si128(_mm_cmpeq_epi8(bytes, ampersand),
-                       _mm_or_si128(_mm_cmpeq_epi8(bytes, quote),
-                                    _mm_cmpeq_epi8(bytes, apostrophe))));
+          _mm_or_si128(
+              _mm_cmpeq_epi8(bytes, ampersand),
+              _mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, apostrophe))));
       if (utf8) {
         // Unsigned bytes from 0xC2 up are those that max(byte, 0xC2) leaves unchanged.
         stops = _mm_or_si128(stops, _mm_cmpeq_epi8(_mm_max_epu8(bytes, sequenceStart), bytes));
