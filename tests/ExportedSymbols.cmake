@@ -1,0 +1,41 @@
+# Fails when the shared library exports anything of ours beyond its four boundary classes.
+#   cmake -DNM=... -DLIBRARY=... -P ExportedSymbols.cmake
+#
+# Others' symbols may appear only as weak ones: the type information and vtables of Boost's
+# exception classes (bad_get, bad_function_call, wrapexcept<>), which Boost marks visible on
+# purpose so that an exception thrown in one binary is caught by type in another; every
+# binary that uses them carries a weak copy and the loader picks one. A strong symbol of
+# someone else's would mean we compiled their code into our interface.
+execute_process(COMMAND "${NM}" -DC --defined-only "${LIBRARY}"
+  OUTPUT_VARIABLE listing RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "${NM} -DC --defined-only ${LIBRARY} failed")
+endif()
+string(REPLACE "\n" ";" lines "${listing}")
+
+set(boundary "tolv::data::dom::(INode|ISerializer|xml::XmlNode|xml::XmlSerializer)(::|$)")
+set(prefixes "typeinfo name for |typeinfo for |vtable for |VTT for |non-virtual thunk to |virtual thunk to |guard variable for ")
+set(offenders "")
+foreach(line IN LISTS lines)
+  if(NOT line MATCHES "^[0-9a-f]+ ([A-Za-z]) (.*)$")
+    continue()
+  endif()
+  set(kind "${CMAKE_MATCH_1}")
+  set(symbol "${CMAKE_MATCH_2}")
+  set(subject "${symbol}")
+  if(symbol MATCHES "^(${prefixes})(.*)$")
+    set(subject "${CMAKE_MATCH_2}")
+  endif()
+  if(subject MATCHES "^tolv::")
+    if(NOT subject MATCHES "^${boundary}")
+      list(APPEND offenders "${kind} ${symbol}")
+    endif()
+  elseif(NOT kind MATCHES "^[VWu]$")
+    list(APPEND offenders "${kind} ${symbol}")
+  endif()
+endforeach()
+if(offenders)
+  list(JOIN offenders "\n  " report)
+  message(FATAL_ERROR "${LIBRARY} exports more than its boundary:\n  ${report}")
+endif()
+message(STATUS "${LIBRARY} exports INode, ISerializer, XmlNode and XmlSerializer only")
