@@ -181,11 +181,12 @@ class Walk {
   }
 
   // An element with everything inside it, one depth counter standing for TinyXML's recursion.
+  // An element counts at its own level whether or not it has content.
   const char* elementTree(const char* p) {
     bool opened = false;
+    if (maxDepth_ < 1) return stop(PreparedText::Verdict::kTooDeep);
     p = startTag(p, &opened);
     int depth = opened ? 1 : 0;
-    if (depth > maxDepth_) return stop(PreparedText::Verdict::kTooDeep);
     while (p != nullptr && depth > 0) {
       p = skipWhiteSpace(p);
       if (*p == '\0') return nullptr;
@@ -197,8 +198,9 @@ class Walk {
       } else if (identify(p) != Kind::kElement) {
         p = leaf(identify(p), p);
       } else {
+        if (depth == maxDepth_) return stop(PreparedText::Verdict::kTooDeep);
         p = startTag(p, &opened);
-        if (opened && ++depth > maxDepth_) return stop(PreparedText::Verdict::kTooDeep);
+        if (opened) ++depth;
       }
     }
     return p;
