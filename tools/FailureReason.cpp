@@ -77,8 +77,7 @@ std::string describeFileFailure(const std::string& fileName) {
   if (!S_ISREG(status.st_mode)) return "not a regular file";
   std::ifstream file(fileName, std::ios::binary);
   if (!file) return "cannot be read: " + systemError(errno);
-  const std::string content{std::istreambuf_iterator<char>(file),
-                            std::istreambuf_iterator<char>()};
+  const std::string content{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
   if (file.bad()) return "cannot be read";
   // The serializer reads a file as TinyXML's LoadFile does: up to the first NUL, line ends
   // turned into LF.

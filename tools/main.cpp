@@ -99,8 +99,8 @@ class Loader {
       data.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
     }
     const auto start = std::chrono::steady_clock::now();
-    const bool loaded = fromStandardInput ? serializer_.parseData(data, true)
-                                          : serializer_.parse(input, true);
+    const bool loaded =
+        fromStandardInput ? serializer_.parseData(data, true) : serializer_.parse(input, true);
     const auto elapsed = std::chrono::steady_clock::now() - start;
     if (!loaded) {
       std::cout.flush();
@@ -148,8 +148,8 @@ ExitStatus printPath(const Options& options, const std::string& input, const dom
   }
   const bool wantsAttribute = at != std::string::npos;
   const std::string attribute = wantsAttribute ? path.substr(at + 1) : std::string();
-  if (!node || (wantsAttribute && node->getAttributes().find(attribute) ==
-                                      node->getAttributes().end())) {
+  if (!node ||
+      (wantsAttribute && node->getAttributes().find(attribute) == node->getAttributes().end())) {
     std::cout.flush();
     std::cerr << input << ": " << path << " not found\n";
     return kPathNotFound;
@@ -191,8 +191,8 @@ std::vector<std::string> documentsToCheck(const std::vector<std::string>& inputs
       continue;
     }
     std::vector<std::string> found;
-    for (fs::recursive_directory_iterator it(input, fs::directory_options::skip_permission_denied,
-                                             error),
+    for (fs::recursive_directory_iterator
+             it(input, fs::directory_options::skip_permission_denied, error),
          end;
          !error && it != end; it.increment(error)) {
       if (it->path().extension() == ".xml" && !it->is_directory(error)) {

@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
     std::cerr << argv[1] << ": could not be loaded\n";
     return 1;
   }
-  std::cout << serializer.getName() << ": root " << serializer.getDocumentNode()->getName()
-            << ", " << nodes << " nodes\n";
+  std::cout << serializer.getName() << ": root " << serializer.getDocumentNode()->getName() << ", "
+            << nodes << " nodes\n";
   return 0;
 }

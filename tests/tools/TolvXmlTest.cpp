@@ -27,8 +27,8 @@ std::string readWhole(const std::string& path) {
 }
 
 std::string scratchFile(const std::string& name, const std::string& content) {
-  const std::string path = testing::TempDir() + "tolv-xml-test-" + std::to_string(::getpid()) +
-                           "-" + name;
+  const std::string path =
+      testing::TempDir() + "tolv-xml-test-" + std::to_string(::getpid()) + "-" + name;
   std::ofstream(path, std::ios::binary) << content;
   return path;
 }
@@ -100,50 +100,116 @@ const char kUsageStart[] = "usage: tolv-xml ";
 const Invocation kInvocations[] = {
     {"TreeOfFile", {"small.xml"}, "", 0, kSmallTree, ""},
     {"TreeOfStandardInput", {"-"}, "<a y='2' x='1'><b/></a>", 0, "a x=\"1\" y=\"2\"\n  b\n", ""},
-    {"TreeEscapesValues", {"-"}, "<a t='x&#9;y&lt;&amp;&quot;&#1;'/>", 0,
-     "a t=\"x&#x9;y&lt;&amp;&quot;&#x1;\"\n", ""},
+    {"TreeEscapesValues",
+     {"-"},
+     "<a t='x&#9;y&lt;&amp;&quot;&#1;'/>",
+     0,
+     "a t=\"x&#x9;y&lt;&amp;&quot;&#x1;\"\n",
+     ""},
     {"MissingFile", {"missing.xml"}, "", 1, "", "missing.xml: no such file\n"},
     {"DirectoryIsNoDocument", {"check"}, "", 1, "", "check: not a regular file\n"},
-    {"MalformedFileWithLineAndColumn", {"malformed.xml"}, "", 1, "",
+    {"MalformedFileWithLineAndColumn",
+     {"malformed.xml"},
+     "",
+     1,
+     "",
      "malformed.xml: Error reading end tag at line 3, column 1\n"},
-    {"MalformedInputWithLineAndColumn", {"-"}, "<a>\n\t<b x=\"1\" y>\n</a>", 1, "",
+    {"MalformedInputWithLineAndColumn",
+     {"-"},
+     "<a>\n\t<b x=\"1\" y>\n</a>",
+     1,
+     "",
      "-: Error reading Attributes at line 2, column 12\n"},
-    {"CommentOnlyHasNoRoot", {"-"}, "<?xml version=\"1.0\"?><!-- none -->", 1, "",
+    {"CommentOnlyHasNoRoot",
+     {"-"},
+     "<?xml version=\"1.0\"?><!-- none -->",
+     1,
+     "",
      "-: no root element\n"},
     {"EmptyInputHasNoRoot", {"-"}, "", 1, "", "-: no root element\n"},
     {"TooDeep", {"-"}, nested(513), 1, "", "-: nested deeper than 512 levels\n"},
-    {"FailureDoesNotStopLaterFiles", {"missing.xml", "small.xml"}, "", 1, kSmallTree,
+    {"FailureDoesNotStopLaterFiles",
+     {"missing.xml", "small.xml"},
+     "",
+     1,
+     kSmallTree,
      "missing.xml: no such file\n"},
     {"GetNode", {"--get", "library/book", "small.xml"}, "", 0, "book id=\"b1\"\n  title\n", ""},
-    {"GetNodeAsJson", {"--json", "--get=library/book/title", "small.xml"}, "", 0,
-     "{\"name\":\"title\",\"attributes\":{},\"children\":[]}\n", ""},
-    {"GetAttributePrintsRawValue", {"--get", "library@name", "small.xml"}, "", 0, "Tolv & Co\n",
+    {"GetNodeAsJson",
+     {"--json", "--get=library/book/title", "small.xml"},
+     "",
+     0,
+     "{\"name\":\"title\",\"attributes\":{},\"children\":[]}\n",
      ""},
-    {"GetMissingNode", {"--get", "library/book/year", "small.xml"}, "", 3, "",
+    {"GetAttributePrintsRawValue",
+     {"--get", "library@name", "small.xml"},
+     "",
+     0,
+     "Tolv & Co\n",
+     ""},
+    {"GetMissingNode",
+     {"--get", "library/book/year", "small.xml"},
+     "",
+     3,
+     "",
      "small.xml: library/book/year not found\n"},
     {"GetOtherRoot", {"--get", "book", "small.xml"}, "", 3, "", "small.xml: book not found\n"},
-    {"GetMissingAttribute", {"--get", "library/book@lang", "small.xml"}, "", 3, "",
+    {"GetMissingAttribute",
+     {"--get", "library/book@lang", "small.xml"},
+     "",
+     3,
+     "",
      "small.xml: library/book@lang not found\n"},
-    {"LoadFailureOutranksMissingPath", {"--get", "library/none", "missing.xml", "small.xml"}, "",
-     1, "", "missing.xml: no such file\nsmall.xml: library/none not found\n"},
-    {"EventsAsTheyFire", {"--events", "small.xml"}, "", 0,
+    {"LoadFailureOutranksMissingPath",
+     {"--get", "library/none", "missing.xml", "small.xml"},
+     "",
+     1,
+     "",
+     "missing.xml: no such file\nsmall.xml: library/none not found\n"},
+    {"EventsAsTheyFire",
+     {"--events", "small.xml"},
+     "",
+     0,
      "node library\nattribute name\nattribute open\nnode book\nattribute id\nnode title\n"
      "node shelf\n",
      ""},
-    {"CheckWalksDirectoryForXmlFiles", {"--check", "check"}, "", 1, "2 documents, 1 failed\n",
+    {"CheckWalksDirectoryForXmlFiles",
+     {"--check", "check"},
+     "",
+     1,
+     "2 documents, 1 failed\n",
      "check/sub/bad.xml: Error reading end tag at line 3, column 1\n"},
     {"CheckAllLoaded", {"--check", "small.xml", "-"}, "<a/>", 0, "2 documents, 0 failed\n", ""},
-    {"StatsOnStandardError", {"--stats", "small.xml"}, "", 0, kSmallTree,
-     "small.xml: 4 elements, 3 attributes, depth 3, 169 bytes, ", true},
+    {"StatsOnStandardError",
+     {"--stats", "small.xml"},
+     "",
+     0,
+     kSmallTree,
+     "small.xml: 4 elements, 3 attributes, depth 3, 169 bytes, ",
+     true},
     {"Help", {"--help"}, "", 0, kUsageStart, "", true},
-    {"Version", {"--version"}, "", 0,
-     "tolv-xml " TOLV_DATA_TOOL_VERSION "\ntolv.data.dom.xml.tinyxml 0.1.0\n", ""},
+    {"Version",
+     {"--version"},
+     "",
+     0,
+     "tolv-xml " TOLV_DATA_TOOL_VERSION "\ntolv.data.dom.xml.tinyxml 0.1.0\n",
+     ""},
     {"NoFile", {}, "", 2, "", "tolv-xml: no FILE given\nusage: tolv-xml ", true},
-    {"UnknownOption", {"--tree", "small.xml"}, "", 2, "",
-     "tolv-xml: unknown option --tree\nusage: tolv-xml ", true},
+    {"UnknownOption",
+     {"--tree", "small.xml"},
+     "",
+     2,
+     "",
+     "tolv-xml: unknown option --tree\nusage: tolv-xml ",
+     true},
     {"GetWithoutPath", {"small.xml", "--get"}, "", 2, "", "tolv-xml: --get needs a PATH\n", true},
-    {"ModesExcludeEachOther", {"--json", "--check", "small.xml"}, "", 2, "",
-     "tolv-xml: --json, --events and --check exclude each other\n", true},
+    {"ModesExcludeEachOther",
+     {"--json", "--check", "small.xml"},
+     "",
+     2,
+     "",
+     "tolv-xml: --json, --events and --check exclude each other\n",
+     true},
     {"DashDashEndsOptions", {"--", "--json"}, "", 1, "", "--json: no such file\n"},
 };
 
@@ -181,15 +247,16 @@ TEST(TolvXmlJsonTest, NonUtf8InputGivesJsonThatParsesBack) {
   ASSERT_TRUE(nlohmann::json::accept(result.out)) << result.out;
   const nlohmann::json parsed = nlohmann::json::parse(result.out);
   const std::string replacement = "\xef\xbf\xbd";
-  const nlohmann::json expected = {
-      {"name", "r" + replacement + "sum" + replacement},
-      {"attributes",
-       {{"caf" + replacement, "cr" + replacement + "me"},
-        {"cut", replacement + "("},
-        {"ok", "\xc3\xa9t\xc3\xa9"},
-        {"tab", "a\tb"}}},
-      {"children", {{{"name", "child"}, {"attributes", nlohmann::json::object()},
-                     {"children", nlohmann::json::array()}}}}};
+  const nlohmann::json expected = {{"name", "r" + replacement + "sum" + replacement},
+                                   {"attributes",
+                                    {{"caf" + replacement, "cr" + replacement + "me"},
+                                     {"cut", replacement + "("},
+                                     {"ok", "\xc3\xa9t\xc3\xa9"},
+                                     {"tab", "a\tb"}}},
+                                   {"children",
+                                    {{{"name", "child"},
+                                      {"attributes", nlohmann::json::object()},
+                                      {"children", nlohmann::json::array()}}}}};
   EXPECT_EQ(parsed, expected);
 }
 
@@ -199,11 +266,13 @@ TEST(TolvXmlJsonTest, OneLinePerDocument) {
   ASSERT_EQ(result.exitStatus, 0) << result.err;
   std::istringstream lines(result.out);
   std::vector<nlohmann::json> documents;
-  for (std::string line; std::getline(lines, line);) documents.push_back(nlohmann::json::parse(line));
+  for (std::string line; std::getline(lines, line);)
+    documents.push_back(nlohmann::json::parse(line));
   ASSERT_EQ(documents.size(), 2u);
   EXPECT_EQ(documents[0]["name"], "library");
   EXPECT_EQ(documents[0]["attributes"]["name"], "Tolv & Co");
-  EXPECT_EQ(documents[1], nlohmann::json::parse(R"({"name":"a","attributes":{"x":"1"},"children":[]})"));
+  EXPECT_EQ(documents[1],
+            nlohmann::json::parse(R"({"name":"a","attributes":{"x":"1"},"children":[]})"));
 }
 
 }  // namespace
