@@ -27,7 +27,7 @@ std::string describeVerdict(PreparedText::Verdict verdict) {
       return "more than " + std::to_string(XmlSerializer::kMaxAttributes) +
              " attributes on one element";
     case PreparedText::Verdict::kBadDoctype:
-      return "the DOCTYPE's internal subset never ends";
+      return "the DOCTYPE's internal subset, or a literal in it, never ends";
     case PreparedText::Verdict::kReady:
       break;
   }

@@ -74,6 +74,12 @@ std::string nested(int depth) {
   return text;
 }
 
+std::string manyAttributes(int count) {
+  std::string text = "<a";
+  for (int i = 0; i < count; ++i) text += " x" + std::to_string(i) + "='1'";
+  return text + "/>";
+}
+
 struct Invocation {
   const char* name;
   std::vector<std::string> arguments;
@@ -128,6 +134,18 @@ const Invocation kInvocations[] = {
      "-: no root element\n"},
     {"EmptyInputHasNoRoot", {"-"}, "", 1, "", "-: no root element\n"},
     {"TooDeep", {"-"}, nested(513), 1, "", "-: nested deeper than 512 levels\n"},
+    {"TooManyAttributes",
+     {"-"},
+     manyAttributes(1025),
+     1,
+     "",
+     "-: more than 1024 attributes on one element\n"},
+    {"UnendedDoctypeSubset",
+     {"-"},
+     "<!DOCTYPE a [ <!ENTITY x 'y'",
+     1,
+     "",
+     "-: the DOCTYPE's internal subset, or a literal in it, never ends\n"},
     {"FailureDoesNotStopLaterFiles",
      {"missing.xml", "small.xml"},
      "",
