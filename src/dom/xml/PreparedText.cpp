@@ -226,8 +226,10 @@ class Walk {
         *opened = true;
         return p + 1;
       }
-      if (++attributes > maxAttributes_) return stop(PreparedText::Verdict::kTooManyAttributes);
       p = attribute(p, nullptr);
+      if (p != nullptr && ++attributes > maxAttributes_) {
+        return stop(PreparedText::Verdict::kTooManyAttributes);
+      }
     }
     return nullptr;
   }

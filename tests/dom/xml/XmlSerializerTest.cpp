@@ -392,4 +392,47 @@ TEST_F(XmlSerializerFileTest, FileAndTextGiveTheSameTree) {
   EXPECT_EQ(fromFile, "r[a=e;](s,t[u=\xE2\x82\xAC])");
 }
 
+// The shape of a large MIME type database: a DOCTYPE with a long internal subset spread over
+// many lines, then some 42,000 elements.
+std::string mimeDatabaseLike() {
+  std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE mime-info [\n";
+  for (int i = 0; i < 400; ++i) {
+    const std::string n = std::to_string(i);
+    xml += "  <!ELEMENT e" + n + " (#PCDATA|sub-class-of|glob)*>\n";
+    xml += "  <!ATTLIST e" + n + " type CDATA #REQUIRED note CDATA \"a ]> b\">\n";
+    xml += "  <!-- declaration " + n + " ] -->\n";
+  }
+  xml += "]>\n<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n";
+  for (int i = 0; i < 6000; ++i) {
+    const std::string n = std::to_string(i);
+    xml += "  <mime-type type=\"application/x-" + n + "\">\n    <comment>Type " + n +
+           "</comment>\n    <comment xml:lang=\"sv\">Typ " + n +
+           "</comment>\n    <sub-class-of type=\"text/plain\"/>\n    <glob pattern=\"*." + n +
+           "\"/>\n    <magic priority=\"50\"><match type=\"string\" offset=\"0\" value=\"" + n +
+           "\"/></magic>\n  </mime-type>\n";
+  }
+  return xml + "</mime-info>\n";
+}
+
+int countElements(const NodePtr& node) {
+  int count = 1;
+  for (const NodePtr& child : node->getNodes()) count += countElements(child);
+  return count;
+}
+
+TEST_F(XmlSerializerFileTest, LargeDocumentWithInternalSubsetLoads) {
+  const std::string xml = mimeDatabaseLike();
+  ASSERT_TRUE(serializer_.parse(write("mime.xml", xml), false));
+  const NodePtr fromFile = serializer_.getDocumentNode();
+  ASSERT_TRUE(serializer_.parseData(xml, false));
+  const NodePtr fromText = serializer_.getDocumentNode();
+  for (const NodePtr& root : {fromFile, fromText}) {
+    EXPECT_EQ(root->getName(), "mime-info");
+    EXPECT_EQ(countElements(root), 1 + 6000 * 7);
+    const NodePtr last = root->getNodes().back();
+    EXPECT_EQ(textOf(last->getAttributeValue("type")), "application/x-5999");
+    EXPECT_EQ(textOf(last->getNodeByName("glob")->getAttributeValue("pattern")), "*.5999");
+  }
+}
+
 }  // namespace
