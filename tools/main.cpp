@@ -129,23 +129,33 @@ class Loader {
   bool stats_;
 };
 
-// Follows PATH from the document node; prints the subtree or the attribute value.
+// The node at `nodePath` (catalog/book/title), whose first name must be the root's; each
+// further name is looked up with getNodeByName(), so the first child of that name is taken.
+dom::NodePtr findNode(const dom::NodePtr& root, const std::string& nodePath) {
+  const std::size_t rootEnd = std::min(nodePath.find('/'), nodePath.size());
+  if (root->getName() != nodePath.substr(0, rootEnd)) return {};
+  dom::NodePtr node = root;
+  for (std::size_t begin = rootEnd + 1; node && begin <= nodePath.size();) {
+    const std::size_t end = std::min(nodePath.find('/', begin), nodePath.size());
+    node = node->getNodeByName(nodePath.substr(begin, end - begin));
+    begin = end + 1;
+  }
+  return node;
+}
+
+void printNode(const Options& options, const dom::INode& node) {
+  if (options.mode == OutputMode::kJson) {
+    tolv::tools::printJson(std::cout, node);
+  } else {
+    tolv::tools::printTree(std::cout, node);
+  }
+}
+
+// Prints the node at --get PATH, or with PATH@ATTR that attribute's value as it is.
 ExitStatus printPath(const Options& options, const std::string& input, const dom::NodePtr& root) {
   const std::string& path = options.getPath;
   const std::size_t at = path.find('@');
-  const std::string nodePath = path.substr(0, at);
-  dom::NodePtr node = root;
-  std::size_t begin = 0;
-  for (bool first = true; node && begin <= nodePath.size(); first = false) {
-    const std::size_t end = std::min(nodePath.find('/', begin), nodePath.size());
-    const std::string name = nodePath.substr(begin, end - begin);
-    if (first) {
-      if (node->getName() != name) node.reset();
-    } else {
-      node = node->getNodeByName(name);
-    }
-    begin = end + 1;
-  }
+  const dom::NodePtr node = findNode(root, path.substr(0, at));
   const bool wantsAttribute = at != std::string::npos;
   const std::string attribute = wantsAttribute ? path.substr(at + 1) : std::string();
   if (!node ||
@@ -156,10 +166,8 @@ ExitStatus printPath(const Options& options, const std::string& input, const dom
   }
   if (wantsAttribute) {
     std::cout << tolv::tools::valueText(node->getAttributeValue(attribute)) << '\n';
-  } else if (options.mode == OutputMode::kJson) {
-    tolv::tools::printJson(std::cout, *node);
   } else {
-    tolv::tools::printTree(std::cout, *node);
+    printNode(options, *node);
   }
   return kSuccess;
 }
@@ -172,10 +180,8 @@ ExitStatus printDocuments(const Options& options) {
       status = worse(status, kLoadFailed);
     } else if (!options.getPath.empty()) {
       status = worse(status, printPath(options, input, loader.document()));
-    } else if (options.mode == OutputMode::kJson) {
-      tolv::tools::printJson(std::cout, *loader.document());
-    } else if (options.mode == OutputMode::kTree) {
-      tolv::tools::printTree(std::cout, *loader.document());
+    } else if (options.mode != OutputMode::kEvents) {
+      printNode(options, *loader.document());
     }
   }
   return status;
