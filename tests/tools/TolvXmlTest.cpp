@@ -27,7 +27,7 @@ std::string readWhole(const std::string& path) {
 }
 
 std::string scratchFile(const std::string& name, const std::string& content) {
-  const std::string path =
+  std::string path =
       testing::TempDir() + "tolv-xml-test-" + std::to_string(::getpid()) + "-" + name;
   std::ofstream(path, std::ios::binary) << content;
   return path;
