@@ -1,11 +1,13 @@
 # Fails when the shared library exports anything of ours beyond its four boundary classes.
 #   cmake -DNM=... -DLIBRARY=... -P ExportedSymbols.cmake
 #
-# Others' symbols may appear only as weak ones: the type information and vtables of Boost's
-# exception classes (bad_get, bad_function_call, wrapexcept<>), which Boost marks visible on
-# purpose so that an exception thrown in one binary is caught by type in another; every
-# binary that uses them carries a weak copy and the loader picks one. A strong symbol of
-# someone else's would mean we compiled their code into our interface.
+# Others' symbols may appear only as weak ones (V, W, u). What shows up is the type
+# information and vtables of classes that Boost declares BOOST_SYMBOL_VISIBLE on purpose:
+# its exceptions (bad_get, bad_function_call, boost::exception, wrapexcept<>), so that one
+# thrown in one binary is caught by type in another, and sp_counted_base, the base of
+# shared_ptr's control blocks. Every binary that uses them carries a weak copy and the
+# dynamic loader keeps one. A strong symbol of someone else's would mean we compiled their
+# code into our interface.
 execute_process(COMMAND "${NM}" -DC --defined-only "${LIBRARY}"
   OUTPUT_VARIABLE listing RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
