@@ -83,8 +83,9 @@ void printStats(const std::string& name, const dom::INode& root, std::size_t byt
 // Loads one input with the serializer and says why when it fails.
 class Loader {
  public:
-  explicit Loader(const Options& options) : stats_(options.stats) {
-    if (options.mode != OutputMode::kEvents) return;
+  explicit Loader(const Options& options)
+      : events_(options.mode == OutputMode::kEvents), stats_(options.stats) {
+    if (!events_) return;
     serializer_.connectNodeParsed(
         [](const dom::NodePtr& node) { std::cout << "node " << node->getName() << '\n'; });
     serializer_.connectAttributeParsed(
@@ -99,8 +100,8 @@ class Loader {
       data.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
     }
     const auto start = std::chrono::steady_clock::now();
-    const bool loaded =
-        fromStandardInput ? serializer_.parseData(data, true) : serializer_.parse(input, true);
+    const bool loaded = fromStandardInput ? serializer_.parseData(data, events_)
+                                          : serializer_.parse(input, events_);
     const auto elapsed = std::chrono::steady_clock::now() - start;
     if (!loaded) {
       std::cout.flush();
@@ -126,6 +127,7 @@ class Loader {
   }
 
   dom::xml::XmlSerializer serializer_;
+  bool events_;
   bool stats_;
 };
 
