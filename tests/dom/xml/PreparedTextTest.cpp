@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -151,6 +152,56 @@ INSTANTIATE_TEST_SUITE_P(
         SubsetCase{"LineBreaksStay", "<?xml version='1.0'?>\n<!DOCTYPE a ",
                    "[\n<!ELEMENT a EMPTY>\r\n\t<!-- c -->\n]", ">\n<a/>"}),
     [](const ::testing::TestParamInfo<SubsetCase>& row) { return row.param.name; });
+
+int mostAttributesOf(const TiXmlNode* node) {
+  int most = 0;
+  for (const TiXmlElement* child = node->FirstChildElement(); child != nullptr;
+       child = child->NextSiblingElement()) {
+    int count = 0;
+    for (const TiXmlAttribute* a = child->FirstAttribute(); a != nullptr; a = a->Next()) ++count;
+    most = std::max({most, count, mostAttributesOf(child)});
+  }
+  return most;
+}
+
+// Every text of up to four pieces from an alphabet of the pieces that steer TinyXML's reader:
+// the walk must find exactly the depth TinyXML reaches, and never fewer attributes on an
+// element than TinyXML reads (it may count more where TinyXML stops at a duplicate name).
+TEST(PreparedTextExhaustiveTest, WalkAgreesWithTinyXmlOnEveryShortText) {
+  const std::vector<std::string> pieces = {
+      "<a>", "</a>", "<a/>", "'", "\"", "<!--", "-->", "<![CDATA[", "]]>", "&#x", "x1;", "\xE0",
+      "<?xml?>", " ", "=", "b", ">", "<", "/", "\xEF\xBB\xBF", "<a v='", "<!DOCTYPE a [", "]",
+      "&#", "1;", " x='1'", "<?xml encoding='x'?>", "?>"};
+  constexpr int kLimit = 1;
+  std::vector<std::size_t> digits;
+  int failures = 0;
+  while (failures < 5) {
+    std::string xml;
+    for (std::size_t digit : digits) xml += pieces[digit];
+    PreparedText text;
+    text.assign(xml.data(), xml.size());
+    const Verdict verdict = text.check(kLimit, kLimit);
+    TiXmlDocument document;
+    document.Parse(text.text());
+    const bool tooDeep = depthOf(&document) > kLimit;
+    const bool tooManyAttributes = mostAttributesOf(&document) > kLimit;
+    if (verdict == Verdict::kReady && (tooDeep || tooManyAttributes)) {
+      ADD_FAILURE() << "counted too little: " << xml;
+      ++failures;
+    }
+    if (verdict == Verdict::kTooDeep && !tooDeep) {
+      ADD_FAILURE() << "counted too deep: " << xml;
+      ++failures;
+    }
+    // The next text: count up in base pieces.size(), one more piece after the last.
+    std::size_t i = 0;
+    while (i < digits.size() && ++digits[i] == pieces.size()) digits[i++] = 0;
+    if (i == digits.size()) {
+      if (digits.size() == 4) break;
+      digits.push_back(0);
+    }
+  }
+}
 
 TEST(PreparedTextTest, AngleBracketInAnExternalIdIsBlanked) {
   PreparedText text;
