@@ -107,6 +107,38 @@ INSTANTIATE_TEST_SUITE_P(
                  Verdict::kBadDoctype}),
     [](const ::testing::TestParamInfo<WalkCase>& row) { return row.param.name; });
 
+// The walk steps over runs of plain bytes and over names several bytes at a time. A byte
+// that changes TinyXML's stepping must be seen at every position within such a block, and a
+// run that reaches the end of the text must stop at the padding (a sanitizer build checks
+// that no load leaves the buffer). Each text is checked against the depth TinyXML reaches.
+TEST(PreparedTextRunTest, SeesEveryByteThatStepsTinyXmlInsideLongRuns) {
+  const struct {
+    const char* name;
+    std::string before;
+    std::string after;
+  } kShapes[] = {
+      {"lead byte in a value", "\xEF\xBB\xBF<a v='", "\xE0'<!--'><b><c><d><e/></d></c></b></a>-->"},
+      {"lead byte in text", "\xEF\xBB\xBF<a>", "\xE0<b><c><d><e></a>"},
+      {"quote in a value", "<a v='", "'><b><c><d><e/></d></c></b></a>"},
+      {"entity in a value", "<a v='", "&#x'<!--'x1;'><b><c><d><e/></d></c></b></a>-->"},
+      {"tag after text", "<a>", "<b><c><d><e/></d></c></b></a>"},
+      {"end of a long name", "<a", " v='1'><b><c><d><e/></d></c></b></a>"},
+      {"run to the end of the text", "<a><b><c><d><e v='", ""},
+      {"text to the end of the text", "<a><b><c><d><e>", ""},
+  };
+  for (const auto& shape : kShapes) {
+    for (std::size_t length = 0; length <= 40; ++length) {
+      const std::string xml = shape.before + std::string(length, 'n') + shape.after;
+      PreparedText text;
+      const Verdict verdict = verdictOf(xml, &text);
+      TiXmlDocument document;
+      document.Parse(text.text());
+      EXPECT_EQ(verdict == Verdict::kTooDeep, depthOf(&document) > kDepth)
+          << shape.name << ", run of " << length;
+    }
+  }
+}
+
 // TinyXML reads "<!DOCTYPE" and the subset's blank in place of it.
 std::string blanked(const std::string& subset) {
   std::string blank = subset;
