@@ -1,5 +1,6 @@
 #include "PreparedText.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 
@@ -101,8 +102,8 @@ class EncodingName {
 
 class Walk {
  public:
-  Walk(char* text, int maxDepth, int maxAttributes)
-      : text_(text), maxDepth_(maxDepth), maxAttributes_(maxAttributes) {}
+  Walk(char* text, int maxDepth, int maxAttributes, PreparedText::Extent* extent)
+      : text_(text), maxDepth_(maxDepth), maxAttributes_(maxAttributes), extent_(extent) {}
 
   PreparedText::Verdict run() {
     const char* p = text_;
@@ -182,6 +183,7 @@ class Walk {
 
   // An element with everything inside it, one depth counter standing for TinyXML's recursion.
   const char* elementTree(const char* p) {
+    extent_->depth = std::max(extent_->depth, 1);
     bool opened = false;
     p = startTag(p, &opened);
     int depth = opened ? 1 : 0;
@@ -197,6 +199,7 @@ class Walk {
       } else if (identify(p) != Kind::kElement) {
         p = leaf(identify(p), p);
       } else {
+        extent_->depth = std::max(extent_->depth, depth + 1);
         p = startTag(p, &opened);
         if (opened && ++depth > maxDepth_) return stop(PreparedText::Verdict::kTooDeep);
       }
@@ -224,7 +227,8 @@ class Walk {
         *opened = true;
         return p + 1;
       }
-      if (++attributes > maxAttributes_) return stop(PreparedText::Verdict::kTooManyAttributes);
+      extent_->attributes = std::max(extent_->attributes, ++attributes);
+      if (attributes > maxAttributes_) return stop(PreparedText::Verdict::kTooManyAttributes);
       p = attribute(p, nullptr);
     }
     return nullptr;
@@ -401,6 +405,7 @@ class Walk {
   char* text_;
   int maxDepth_;
   int maxAttributes_;
+  PreparedText::Extent* extent_;
   Encoding encoding_ = Encoding::kUnknown;
   bool inProlog_ = true;
   PreparedText::Verdict verdict_ = PreparedText::Verdict::kReady;
@@ -443,7 +448,8 @@ void PreparedText::normalizeLineEnds() {
 }
 
 PreparedText::Verdict PreparedText::check(int maxDepth, int maxAttributes) {
-  return Walk(buffer_.get(), maxDepth, maxAttributes).run();
+  extent_ = Extent();
+  return Walk(buffer_.get(), maxDepth, maxAttributes, &extent_).run();
 }
 
 }  // namespace xml
