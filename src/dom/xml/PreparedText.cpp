@@ -133,7 +133,9 @@ class Walk {
 
   static bool isByteOrderMarkLike(const char* p) {
     const auto* u = reinterpret_cast<const unsigned char*>(p);
-    return u[0] == 0xEF && ((u[1] == 0xBB && u[2] == 0xBF) || (u[1] == 0xBF && u[2] >= 0xBE));
+    // TinyXML skips EF BB BF, EF BF BE and EF BF BF, and no other triple.
+    return u[0] == 0xEF && ((u[1] == 0xBB && u[2] == 0xBF) ||
+                            (u[1] == 0xBF && (u[2] == 0xBE || u[2] == 0xBF)));
   }
 
   static Kind identify(const char* p) {
