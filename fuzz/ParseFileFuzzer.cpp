@@ -22,8 +22,7 @@ std::string scratchPath() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
-  const std::string problem =
-      tolv::data::dom::xml::differential::checkFile(scratchPath(), text);
+  const std::string problem = tolv::data::dom::xml::differential::checkFile(scratchPath(), text);
   ::unlink(scratchPath().c_str());
   if (!problem.empty()) {
     std::fprintf(stderr, "parse of a file disagrees with TinyXML: %s\n", problem.c_str());

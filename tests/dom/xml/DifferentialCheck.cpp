@@ -148,11 +148,10 @@ Attributes expectedMap(const TiXmlElement& element) {
   }
   std::stable_sort(attributes.begin(), attributes.end(),
                    [](const auto& lhs, const auto& rhs) { return lhs.first < rhs.first; });
-  attributes.erase(std::unique(attributes.begin(), attributes.end(),
-                               [](const auto& lhs, const auto& rhs) {
-                                 return lhs.first == rhs.first;
-                               }),
-                   attributes.end());
+  attributes.erase(
+      std::unique(attributes.begin(), attributes.end(),
+                  [](const auto& lhs, const auto& rhs) { return lhs.first == rhs.first; }),
+      attributes.end());
   return attributes;
 }
 

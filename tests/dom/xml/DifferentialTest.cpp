@@ -60,9 +60,8 @@ class TextGenerator {
   }
 
   std::string declaration() {
-    static const char* const kEncodings[] = {"UTF-8",   "utf8",   "ISO-8859-1", "",
-                                             "UtF-8x",  "latin1", "&#85;TF-8",  "u&#0;",
-                                             "&#x55;tf8"};
+    static const char* const kEncodings[] = {
+        "UTF-8", "utf8", "ISO-8859-1", "", "UtF-8x", "latin1", "&#85;TF-8", "u&#0;", "&#x55;tf8"};
     std::string out = "<?xml version=\"1.0\"";
     if (chance(80)) out += std::string(" encoding=") + quoted(pick(kEncodings));
     if (chance(20)) out += " standalone='yes'";
@@ -70,16 +69,17 @@ class TextGenerator {
   }
 
   std::string doctype() {
-    static const char* const kSubsets[] = {
-        "", " [ <!ENTITY e \"v>x\"> ]", " [ <!-- ] > --> <?pi ]>?> <!ELEMENT r ANY> ]",
-        " SYSTEM 'x>y.dtd'", " [ <!ATTLIST r a CDATA 'd>'> ]"};
+    static const char* const kSubsets[] = {"", " [ <!ENTITY e \"v>x\"> ]",
+                                           " [ <!-- ] > --> <?pi ]>?> <!ELEMENT r ANY> ]",
+                                           " SYSTEM 'x>y.dtd'", " [ <!ATTLIST r a CDATA 'd>'> ]"};
     return std::string("<!DOCTYPE r") + pick(kSubsets) + ">\n";
   }
 
   std::string name() {
-    static const char* const kNames[] = {"a",   "b",    "item", "x:y",  "_u",
-                                         "n-1", "a.b",  "A",    "Name", "alpha",
-                                         "id",  "\xC3\xA9t\xC3\xA9", "\xE6\x97\xA5"};
+    static const char* const kNames[] = {"a",           "b",     "item", "x:y",
+                                         "_u",          "n-1",   "a.b",  "A",
+                                         "Name",        "alpha", "id",   "\xC3\xA9t\xC3\xA9",
+                                         "\xE6\x97\xA5"};
     return pick(kNames);
   }
 
@@ -89,10 +89,27 @@ class TextGenerator {
   }
 
   std::string attributeValue() {
-    static const char* const kPieces[] = {
-        "plain", "&amp;", "&lt;&gt;", "&quot;", "&apos;", "&#65;", "&#x42;", "&#x20AC;",
-        "&#1114112;", "&#0;", "&unknown;", "\xC3\xA9", "\xE2\x82\xAC", " two  spaces ",
-        "\t", "a>b", ";", "&#x;", "&#;", "&", "\xF0\x9F\x98\x80"};
+    static const char* const kPieces[] = {"plain",
+                                          "&amp;",
+                                          "&lt;&gt;",
+                                          "&quot;",
+                                          "&apos;",
+                                          "&#65;",
+                                          "&#x42;",
+                                          "&#x20AC;",
+                                          "&#1114112;",
+                                          "&#0;",
+                                          "&unknown;",
+                                          "\xC3\xA9",
+                                          "\xE2\x82\xAC",
+                                          " two  spaces ",
+                                          "\t",
+                                          "a>b",
+                                          ";",
+                                          "&#x;",
+                                          "&#;",
+                                          "&",
+                                          "\xF0\x9F\x98\x80"};
     std::string value;
     const int pieces = below(4);
     for (int i = 0; i < pieces; ++i) value += pick(kPieces);
@@ -114,9 +131,20 @@ class TextGenerator {
   }
 
   std::string text() {
-    static const char* const kTexts[] = {
-        "hello", " ", "\n", "&amp;", "&#x41;", "\xC3\xA9", "]]", "a > b", "&lt;tag&gt;",
-        "<!-- comment -->", "<![CDATA[ <x> & ]]>", "<?pi x?>", "<!UNKNOWN x>", "&#x2603;"};
+    static const char* const kTexts[] = {"hello",
+                                         " ",
+                                         "\n",
+                                         "&amp;",
+                                         "&#x41;",
+                                         "\xC3\xA9",
+                                         "]]",
+                                         "a > b",
+                                         "&lt;tag&gt;",
+                                         "<!-- comment -->",
+                                         "<![CDATA[ <x> & ]]>",
+                                         "<?pi x?>",
+                                         "<!UNKNOWN x>",
+                                         "&#x2603;"};
     return pick(kTexts);
   }
 
@@ -167,13 +195,41 @@ class TextGenerator {
   }
 
   void damage(std::string* text) {
-    static const char* const kInserts[] = {
-        "\xC3",   "\xE2",    "\xEF",    "\xF0",     "\xF4",        "\xF5",      "\xEF\xBB\xBF",
-        "\xEF\xBF\xBE", "\xEF\xBF\xC0", "&#x", "&#", "&#x\"<b>x1;", "&#'<b>1;", "&#x'/>x9;",
-        "<",      ">",       "\"",      "'",        "</",          "/>",        "<!--",
-        "-->",    "<![CDATA[", "]]>",   "<?xml encoding='ISO-8859-1'?>", "<?xml?>",
-        "<!DOCTYPE d [", "]>", "<a>",   "<b x='1'>", "</a>",       "&",         " ",
-        "\r",     "="};
+    static const char* const kInserts[] = {"\xC3",
+                                           "\xE2",
+                                           "\xEF",
+                                           "\xF0",
+                                           "\xF4",
+                                           "\xF5",
+                                           "\xEF\xBB\xBF",
+                                           "\xEF\xBF\xBE",
+                                           "\xEF\xBF\xC0",
+                                           "&#x",
+                                           "&#",
+                                           "&#x\"<b>x1;",
+                                           "&#'<b>1;",
+                                           "&#x'/>x9;",
+                                           "<",
+                                           ">",
+                                           "\"",
+                                           "'",
+                                           "</",
+                                           "/>",
+                                           "<!--",
+                                           "-->",
+                                           "<![CDATA[",
+                                           "]]>",
+                                           "<?xml encoding='ISO-8859-1'?>",
+                                           "<?xml?>",
+                                           "<!DOCTYPE d [",
+                                           "]>",
+                                           "<a>",
+                                           "<b x='1'>",
+                                           "</a>",
+                                           "&",
+                                           " ",
+                                           "\r",
+                                           "="};
     const auto position = static_cast<std::size_t>(below(static_cast<int>(text->size()) + 1));
     switch (below(6)) {
       case 0:
@@ -212,8 +268,8 @@ struct GeneratorRun {
 
 GeneratorRun configuredRun(unsigned defaultSeed) {
   return GeneratorRun{static_cast<unsigned>(fromEnvironment("TOLV_DATA_DIFFERENTIAL_SEED",
-                                                   static_cast<int>(defaultSeed))),
-             fromEnvironment("TOLV_DATA_DIFFERENTIAL_TEXTS", 3000)};
+                                                            static_cast<int>(defaultSeed))),
+                      fromEnvironment("TOLV_DATA_DIFFERENTIAL_TEXTS", 3000)};
 }
 
 // Both results must come up often, else the generator has drifted and compares little.

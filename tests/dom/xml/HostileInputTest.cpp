@@ -102,9 +102,7 @@ const HostileInput kHostileInputs[] = {
      [](const INode& root) { EXPECT_TRUE(root.getNodes().empty()); }},
     // TinyXML stops at a top-level EF BF C0; what follows must not count.
     {"BomLikeTripleEndsTopLevel",
-     [] {
-       return "<?xml version='1.0'?><r/>\xEF\xBF\xC0" + nested(XmlSerializer::kMaxDepth + 1);
-     },
+     [] { return "<?xml version='1.0'?><r/>\xEF\xBF\xC0" + nested(XmlSerializer::kMaxDepth + 1); },
      true, [](const INode& root) { EXPECT_EQ(root.getName(), "r"); }},
 };
 
@@ -148,8 +146,7 @@ std::string render(const INode& node) {
 TEST(ThrowingSlotTest, EveryNotificationCanThrowAndLeavesTheDocumentedState) {
   const std::string text = "<a x='1' y='2'><b/><c z='3'><d/></c><e/></a>";
   // The notifications are node:a attr:x attr:y node:b node:c attr:z node:d node:e.
-  const char* const kTreeAfterThrowAt[] = {"a",    "a",    "a",    "a",
-                                           "a(b)", "a(b)", "a(b)", "a(b c(d))"};
+  const char* const kTreeAfterThrowAt[] = {"a", "a", "a", "a", "a(b)", "a(b)", "a(b)", "a(b c(d))"};
   XmlSerializer serializer;
   int countdown = -1;
   auto maybeThrow = [&countdown] {

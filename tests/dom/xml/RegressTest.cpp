@@ -55,8 +55,8 @@ TEST_P(RegressTest, AgreesWithTinyXml) {
   const std::string data = readAll(TOLV_DATA_TEST_DATA_DIR "/regress/" + GetParam());
   ASSERT_FALSE(data.empty());
   EXPECT_EQ(differential::checkData(data), "");
-  const std::filesystem::path path = std::filesystem::temp_directory_path() /
-                                     ("tolv_data_regress_" + std::to_string(::getpid()));
+  const std::filesystem::path path =
+      std::filesystem::temp_directory_path() / ("tolv_data_regress_" + std::to_string(::getpid()));
   EXPECT_EQ(differential::checkFile(path.string(), data), "");
   std::filesystem::remove(path);
 }
