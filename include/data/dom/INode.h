@@ -32,6 +32,12 @@ class TOLV_DATA_EXPORT INode {
   /// The no-value alternative of ValueType.
   struct NullType {
     friend bool operator==(NullType, NullType) { return true; }
+    /// Streams as "(null)", so that a ValueType of any alternative can be streamed.
+    template <class Stream>
+    friend Stream& operator<<(Stream& out, NullType) {
+      out << "(null)";
+      return out;
+    }
   };
 
   /**

@@ -1,7 +1,10 @@
 #ifndef TOLV_DATA_DOM_ISERIALIZER_H
 #define TOLV_DATA_DOM_ISERIALIZER_H
 
+#include <functional>
 #include <string>
+#include <type_traits>
+#include <utility>
 
 #include <boost/signals2/signal.hpp>
 
@@ -29,6 +32,20 @@ namespace dom {
  * A serializer and its tree are used by one thread at a time.
  */
 class TOLV_DATA_EXPORT ISerializer {
+ private:
+  template <class Slot>
+  using PlainCallable = std::enable_if_t<
+      !std::is_base_of<boost::signals2::slot_base, std::decay_t<Slot>>::value>;
+
+  // A callable reaches the signal inside a std::function: g++ 12 reports a false
+  // "used uninitialized" inside Boost.Function for callables without state, such as
+  // lambdas that capture nothing, which would break clients built with -Werror.
+  template <class Signal, class Slot>
+  static typename Signal::slot_type wrap(Slot&& slot) {
+    return typename Signal::slot_type(
+        std::function<typename Signal::signature_type>(std::forward<Slot>(slot)));
+  }
+
  public:
   /// Fired once per node reached, with that node.
   using NodeParsedSignal = boost::signals2::signal<void(NodePtr)>;
@@ -58,19 +75,52 @@ class TOLV_DATA_EXPORT ISerializer {
   /// The root node of the last successful parse, or an empty handle when none is held.
   virtual NodePtr getDocumentNode() const = 0;
 
-  /// Connects `slot` to the node notification; the connection disconnects or blocks it.
+  /**
+   * Connects `slot`, any callable taking a NodePtr, to the node notification, at the back of
+   * the slots without a group, or at their front with `at_front`. The returned connection
+   * disconnects or blocks the slot.
+   */
+  template <class Slot, class = PlainCallable<Slot>>
+  boost::signals2::connection connectNodeParsed(
+      Slot&& slot, boost::signals2::connect_position at = boost::signals2::at_back) {
+    return connectNodeParsed(wrap<NodeParsedSignal>(std::forward<Slot>(slot)), at);
+  }
+  /// As above, in the ordered group `group`.
+  template <class Slot, class = PlainCallable<Slot>>
+  boost::signals2::connection connectNodeParsed(
+      int group, Slot&& slot, boost::signals2::connect_position at = boost::signals2::at_back) {
+    return connectNodeParsed(group, wrap<NodeParsedSignal>(std::forward<Slot>(slot)), at);
+  }
+  /// Connects a slot object, which may track the lifetime of other objects.
   boost::signals2::connection connectNodeParsed(
       const NodeParsedSignal::slot_type& slot,
       boost::signals2::connect_position at = boost::signals2::at_back);
-  /// Connects `slot` to the node notification in the ordered group `group`.
+  /// As above, in the ordered group `group`.
   boost::signals2::connection connectNodeParsed(
       int group, const NodeParsedSignal::slot_type& slot,
       boost::signals2::connect_position at = boost::signals2::at_back);
-  /// Connects `slot` to the attribute notification; the connection disconnects or blocks it.
+
+  /**
+   * Connects `slot`, any callable taking a `const std::string&`, to the attribute
+   * notification, as connectNodeParsed() does.
+   */
+  template <class Slot, class = PlainCallable<Slot>>
+  boost::signals2::connection connectAttributeParsed(
+      Slot&& slot, boost::signals2::connect_position at = boost::signals2::at_back) {
+    return connectAttributeParsed(wrap<AttributeParsedSignal>(std::forward<Slot>(slot)), at);
+  }
+  /// As above, in the ordered group `group`.
+  template <class Slot, class = PlainCallable<Slot>>
+  boost::signals2::connection connectAttributeParsed(
+      int group, Slot&& slot, boost::signals2::connect_position at = boost::signals2::at_back) {
+    return connectAttributeParsed(group, wrap<AttributeParsedSignal>(std::forward<Slot>(slot)),
+                                  at);
+  }
+  /// Connects a slot object, which may track the lifetime of other objects.
   boost::signals2::connection connectAttributeParsed(
       const AttributeParsedSignal::slot_type& slot,
       boost::signals2::connect_position at = boost::signals2::at_back);
-  /// Connects `slot` to the attribute notification in the ordered group `group`.
+  /// As above, in the ordered group `group`.
   boost::signals2::connection connectAttributeParsed(
       int group, const AttributeParsedSignal::slot_type& slot,
       boost::signals2::connect_position at = boost::signals2::at_back);

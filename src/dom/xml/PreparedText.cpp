@@ -184,12 +184,13 @@ class Walk {
   }
 
   // An element with everything inside it, one depth counter standing for TinyXML's recursion.
+  // An element counts at its own level whether or not it has content.
   const char* elementTree(const char* p) {
     extent_->depth = std::max(extent_->depth, 1);
     bool opened = false;
+    if (maxDepth_ < 1) return stop(PreparedText::Verdict::kTooDeep);
     p = startTag(p, &opened);
     int depth = opened ? 1 : 0;
-    if (depth > maxDepth_) return stop(PreparedText::Verdict::kTooDeep);
     while (p != nullptr && depth > 0) {
       p = skipWhiteSpace(p);
       if (*p == '\0') return nullptr;
@@ -202,8 +203,9 @@ class Walk {
         p = leaf(identify(p), p);
       } else {
         extent_->depth = std::max(extent_->depth, depth + 1);
+        if (depth == maxDepth_) return stop(PreparedText::Verdict::kTooDeep);
         p = startTag(p, &opened);
-        if (opened && ++depth > maxDepth_) return stop(PreparedText::Verdict::kTooDeep);
+        if (opened) ++depth;
       }
     }
     return p;
@@ -229,9 +231,10 @@ class Walk {
         *opened = true;
         return p + 1;
       }
+      p = attribute(p, nullptr);
+      if (p == nullptr) break;
       extent_->attributes = std::max(extent_->attributes, ++attributes);
       if (attributes > maxAttributes_) return stop(PreparedText::Verdict::kTooManyAttributes);
-      p = attribute(p, nullptr);
     }
     return nullptr;
   }

@@ -3,6 +3,7 @@
 #include <tinyxml.h>
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 namespace tolv {
@@ -54,8 +55,22 @@ XmlNode::XmlNode(const XmlNode& other) = default;
 
 XmlNode& XmlNode::operator=(const XmlNode& other) = default;
 
+// Releasing a child that no one else holds would release its children in turn, one stack
+// frame per level; taking the grandchildren over first keeps the release flat however deep
+// the tree is.
 XmlNode::~XmlNode() {
-  children_.clear();
+  NodeList pending;
+  pending.swap(children_);
+  while (!pending.empty()) {
+    NodePtr child = std::move(pending.back());
+    pending.pop_back();
+    auto* xmlChild = child.use_count() == 1 ? dynamic_cast<XmlNode*>(child.get()) : nullptr;
+    if (xmlChild != nullptr) {
+      std::move(xmlChild->children_.begin(), xmlChild->children_.end(),
+                std::back_inserter(pending));
+      xmlChild->children_.clear();
+    }
+  }
   attributes_.clear();
 }
 

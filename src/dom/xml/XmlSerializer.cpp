@@ -118,22 +118,42 @@ bool XmlSerializer::load(const char* text, const char* documentName) {
   return true;
 }
 
+// Builds the tree below `node` depth first, firing each node's notifications when it is made.
+// It keeps its own stack of unfinished nodes rather than recursing, so the build needs the
+// same small stack at any depth. A node joins its parent once its whole subtree is built;
+// if a slot throws, the unfinished nodes are dropped and only finished subtrees stay attached.
 void XmlSerializer::parseNode(SharedPtr<XmlNode> node) {
-  TiXmlElement* const element = node->getXmlElem();
-  if (emitSignals_) {
-    // An empty signal is skipped without firing; it is looked at for every node, since a
-    // slot may connect another while the tree is built.
-    if (!nodeParsed_.empty()) nodeParsed_(node);
-    for (const TiXmlAttribute* attribute = element->FirstAttribute();
-         attribute != nullptr && !attributeParsed_.empty(); attribute = attribute->Next()) {
-      attributeParsed_(attribute->NameTStr());
+  struct Unfinished {
+    SharedPtr<XmlNode> node;
+    TiXmlElement* nextChild;
+  };
+  Vector<Unfinished> unfinished;
+  notify(node);
+  unfinished.push_back({node, node->getXmlElem()->FirstChildElement()});
+  while (!unfinished.empty()) {
+    Unfinished& top = unfinished.back();
+    if (top.nextChild == nullptr) {
+      SharedPtr<XmlNode> finished = std::move(top.node);
+      unfinished.pop_back();
+      if (!unfinished.empty()) unfinished.back().node->addNode(std::move(finished));
+      continue;
     }
+    TiXmlElement* const element = top.nextChild;
+    top.nextChild = element->NextSiblingElement();
+    SharedPtr<XmlNode> child = boost::make_shared<BuiltNode>(element, document_);
+    notify(child);
+    unfinished.push_back({std::move(child), element->FirstChildElement()});
   }
-  for (TiXmlElement* child = element->FirstChildElement(); child != nullptr;
-       child = child->NextSiblingElement()) {
-    SharedPtr<XmlNode> childNode = boost::make_shared<BuiltNode>(child, document_);
-    parseNode(childNode);
-    node->addNode(std::move(childNode));
+}
+
+void XmlSerializer::notify(const SharedPtr<XmlNode>& node) {
+  if (!emitSignals_) return;
+  // An empty signal is not fired at all; it is looked at for every node, since a slot may
+  // connect another while the tree is built.
+  if (!nodeParsed_.empty()) nodeParsed_(node);
+  for (const TiXmlAttribute* attribute = node->getXmlElem()->FirstAttribute();
+       attribute != nullptr && !attributeParsed_.empty(); attribute = attribute->Next()) {
+    attributeParsed_(attribute->NameTStr());
   }
 }
 

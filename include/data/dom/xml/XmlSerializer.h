@@ -78,6 +78,7 @@ class TOLV_DATA_EXPORT XmlSerializer : public ISerializer {
  private:
   bool load(const char* text, const char* documentName);
   void parseNode(SharedPtr<XmlNode> node);
+  void notify(const SharedPtr<XmlNode>& node);
 
   SharedPtr<XmlNode> documentNode_;
   TiXmlElement* rootElement_ = nullptr;

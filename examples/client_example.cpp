@@ -1,0 +1,29 @@
+#include <data/dom/xml/XmlSerializer.h>
+
+#include <iostream>
+#include <string>
+
+int main() {
+  using tolv::data::dom::NodePtr;
+  tolv::data::dom::xml::XmlSerializer serializer;
+
+  // Follow the parse while it runs: one call per element, one per attribute.
+  serializer.connectNodeParsed([](NodePtr node) { std::cout << "node " << node->getName() << '\n'; });
+  serializer.connectAttributeParsed(
+      [](const std::string& name) { std::cout << "  attribute " << name << '\n'; });
+
+  const std::string xml = "<catalog><book id='b1' lang='en'><title>Aniara</title></book></catalog>";
+  if (!serializer.parseData(xml, /*emitSignals=*/true)) {
+    std::cerr << "not a well-formed document\n";
+    return 1;
+  }
+
+  // Walk the tree from the document node.
+  const NodePtr catalog = serializer.getDocumentNode();
+  const NodePtr book = catalog->getNodeByName("book");
+  const auto id = book->getAttributeValue("id");  // text values, index 7 of ValueType
+  std::cout << catalog->getName() << " has " << catalog->getNodes().size() << " child; book "
+            << boost::get<std::string>(id) << " has " << book->getAttributes().size()
+            << " attributes\n";
+  return 0;
+}

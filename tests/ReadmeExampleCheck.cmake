@@ -1,0 +1,7 @@
+# Fails when the README no longer shows the example program exactly as it is compiled.
+file(READ "${README}" readme)
+file(READ "${EXAMPLE}" example)
+string(FIND "${readme}" "${example}" at)
+if(at EQUAL -1)
+  message(FATAL_ERROR "${README} does not contain ${EXAMPLE} verbatim; copy it over again.")
+endif()

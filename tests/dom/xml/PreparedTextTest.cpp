@@ -1,0 +1,246 @@
+#include "PreparedText.h"
+
+#include <gtest/gtest.h>
+#include <tinyxml.h>
+
+#include <algorithm>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using tolv::data::dom::xml::PreparedText;
+using Verdict = PreparedText::Verdict;
+
+constexpr int kDepth = 4;
+constexpr int kAttributes = 3;
+
+Verdict verdictOf(const std::string& xml, PreparedText* text = nullptr) {
+  PreparedText local;
+  PreparedText& prepared = text != nullptr ? *text : local;
+  prepared.assign(xml.data(), xml.size());
+  return prepared.check(kDepth, kAttributes);
+}
+
+// Deepest element level of what TinyXML built, even where it stopped with an error.
+int depthOf(const TiXmlNode* node) {
+  int deepest = 0;
+  for (const TiXmlElement* child = node->FirstChildElement(); child != nullptr;
+       child = child->NextSiblingElement()) {
+    deepest = std::max(deepest, 1 + depthOf(child));
+  }
+  return deepest;
+}
+
+struct WalkCase {
+  const char* name;
+  std::string xml;
+  Verdict verdict;
+  friend void PrintTo(const WalkCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class PreparedTextWalkTest : public ::testing::TestWithParam<WalkCase> {};
+
+// With a depth limit of 4 and an attribute limit of 3. Each depth verdict is checked against
+// the depth TinyXML itself reaches on the prepared text: the cases are ones where a walk that
+// reads bytes more simply than TinyXML would count too little or too much.
+TEST_P(PreparedTextWalkTest, MeasuresWhatTinyXmlWillRead) {
+  PreparedText text;
+  const Verdict verdict = verdictOf(GetParam().xml, &text);
+  EXPECT_EQ(verdict, GetParam().verdict);
+  if (verdict != Verdict::kReady && verdict != Verdict::kTooDeep) return;
+  TiXmlDocument document;
+  document.Parse(text.text());
+  EXPECT_EQ(verdict == Verdict::kTooDeep, depthOf(&document) > kDepth) << depthOf(&document);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PreparedTextWalkTest,
+    ::testing::Values(
+        WalkCase{"AtTheDepthLimit", "<a><b><c><d/></c></b></a>", Verdict::kReady},
+        WalkCase{"OnePastTheDepthLimit", "<a><b><c><d><e/></d></c></b></a>", Verdict::kTooDeep},
+        WalkCase{"SiblingsDoNotNest", "<a><b/><b/><b><c><d/></c></b><b/></a>", Verdict::kReady},
+        WalkCase{"SpacesInTags", "<a ><b ><c\n><d\t><e/></d ></c ></b ></a >", Verdict::kTooDeep},
+        WalkCase{"TopLevelElementsStartOver", "<a><b><c/></b></a><a><b><c><d/></c></b></a>",
+                 Verdict::kReady},
+        WalkCase{"AttributesAtTheLimit", "<a x='1' y=\"2\" z=3/>", Verdict::kReady},
+        WalkCase{"AttributesOnePast", "<a><b w='' x='' y='' z=''/></a>",
+                 Verdict::kTooManyAttributes},
+        WalkCase{"MarkupInsideQuotedValues", "<a v='<b><c><d><e>' w=\"<x><y>\"/>", Verdict::kReady},
+        WalkCase{"MarkupInsideComments", "<a><!--<b><c><d><e>--></a>", Verdict::kReady},
+        WalkCase{"MarkupInsideCdata", "<a><![CDATA[<b><c><d><e>]]></a>", Verdict::kReady},
+        WalkCase{"MarkupInsideProcessingInstructions", "<a><?p <b><c><d><e> ?></a>",
+                 Verdict::kReady},
+        WalkCase{"MarkupInsideTheDoctypeSubset", "<!DOCTYPE a [<!ENTITY e '<b><c><d><e>'>]><a/>",
+                 Verdict::kReady},
+        // TinyXML reads a numeric reference up to the next ';' and checks only the digits
+        // right before it: here it reads past the first quote and the "<!--" to a later one.
+        WalkCase{"ReferenceReadsPastTheQuote", "<a v='&#x'<!--'x1;'><b><c><d><e/></d></c></b></a>-->",
+                 Verdict::kTooDeep},
+        WalkCase{"ReferenceHidesTags", "<a v='&#x'><b><c><d><e>x1;'/>", Verdict::kReady},
+        // In UTF-8 a lead byte takes the bytes after it, here the quote and the '<'.
+        WalkCase{"LeadByteTakesTheQuoteInUtf8",
+                 "\xEF\xBB\xBF<a v='\xE0'<!--'><b><c><d><e/></d></c></b></a>-->", Verdict::kTooDeep},
+        WalkCase{"DeclarationSwitchesToUtf8",
+                 "<?xml version='1.0'?><a v='\xE0'<!--'><b><c><d><e/></d></c></b></a>-->",
+                 Verdict::kTooDeep},
+        WalkCase{"EncodingWrittenAsReferences",
+                 "<?xml encoding='&#85;TF-8'?><a v='\xE0'<!--'><b><c><d><e/></d></c></b></a>-->",
+                 Verdict::kTooDeep},
+        WalkCase{"LegacyDeclarationKeepsBytes",
+                 "<?xml encoding='ISO-8859-1'?><a v='\xE0'<!--'><b><c><d><e/></d></c></b></a>-->",
+                 Verdict::kReady},
+        WalkCase{"BytesWithoutDeclaration",
+                 "<a v='\xE0'<!--'><b><c><d><e/></d></c></b></a>-->", Verdict::kReady},
+        WalkCase{"LeadByteTakesTheTagInText", "\xEF\xBB\xBF<a>\xE0<b><c><d><e></a>",
+                 Verdict::kReady},
+        WalkCase{"ReadingStopsAtTopLevelText", "<a/>text<a><b><c><d><e/></d></c></b></a>",
+                 Verdict::kReady},
+        WalkCase{"ReadingStopsAtABrokenEndTag", "<a></a x><a><b><c><d><e/></d></c></b></a>",
+                 Verdict::kReady},
+        WalkCase{"UnterminatedSubset", "<!DOCTYPE a [<!ELEMENT a EMPTY><a/>",
+                 Verdict::kBadDoctype},
+        WalkCase{"UnterminatedLiteralInSubset", "<!DOCTYPE a [<!ENTITY e 'v>]><a/>",
+                 Verdict::kBadDoctype},
+        WalkCase{"UnterminatedCommentInSubset", "<!DOCTYPE a [<!-- ]> --><a/>",
+                 Verdict::kBadDoctype}),
+    [](const ::testing::TestParamInfo<WalkCase>& row) { return row.param.name; });
+
+// TinyXML reads "<!DOCTYPE" and the subset's blank in place of it.
+std::string blanked(const std::string& subset) {
+  std::string blank = subset;
+  for (char& c : blank) {
+    if (c != '\n' && c != '\r' && c != '\t') c = ' ';
+  }
+  return blank;
+}
+
+struct SubsetCase {
+  const char* name;
+  std::string before;
+  std::string subset;
+  std::string after;
+  friend void PrintTo(const SubsetCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class PreparedTextSubsetTest : public ::testing::TestWithParam<SubsetCase> {};
+
+TEST_P(PreparedTextSubsetTest, BlanksTheInternalSubsetKeepingLineBreaks) {
+  const SubsetCase& c = GetParam();
+  PreparedText text;
+  ASSERT_EQ(verdictOf(c.before + c.subset + c.after, &text), Verdict::kReady);
+  EXPECT_EQ(std::string(text.text()), c.before + blanked(c.subset) + c.after);
+  TiXmlDocument document;
+  document.Parse(text.text());
+  EXPECT_FALSE(document.Error()) << document.ErrorDesc();
+  ASSERT_NE(document.RootElement(), nullptr);
+  EXPECT_STREQ(document.RootElement()->Value(), "a");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PreparedTextSubsetTest,
+    ::testing::Values(
+        SubsetCase{"Declarations", "<!DOCTYPE a ",
+                   "[<!ELEMENT a (b)><!ATTLIST a x CDATA #IMPLIED>]", "><a/>"},
+        SubsetCase{"BracketInLiteral", "<!DOCTYPE a ", "[<!ENTITY e \"]>\"><!ENTITY f ']'>]",
+                   "><a/>"},
+        SubsetCase{"BracketInComment", "<!DOCTYPE a ", "[<!-- ] > -->]", "><a/>"},
+        SubsetCase{"BracketInProcessingInstruction", "<!DOCTYPE a ", "[<?p ]>?>]", "><a/>"},
+        SubsetCase{"AfterExternalId", "<!DOCTYPE a SYSTEM \"a.dtd\" ", "[<!ENTITY e 'v'>]",
+                   " >\n<a>&e;</a>"},
+        SubsetCase{"LineBreaksStay", "<?xml version='1.0'?>\n<!DOCTYPE a ",
+                   "[\n<!ELEMENT a EMPTY>\r\n\t<!-- c -->\n]", ">\n<a/>"}),
+    [](const ::testing::TestParamInfo<SubsetCase>& row) { return row.param.name; });
+
+int mostAttributesOf(const TiXmlNode* node) {
+  int most = 0;
+  for (const TiXmlElement* child = node->FirstChildElement(); child != nullptr;
+       child = child->NextSiblingElement()) {
+    int count = 0;
+    for (const TiXmlAttribute* a = child->FirstAttribute(); a != nullptr; a = a->Next()) ++count;
+    most = std::max({most, count, mostAttributesOf(child)});
+  }
+  return most;
+}
+
+// Every text of up to four pieces from an alphabet of the pieces that steer TinyXML's reader:
+// the walk must find exactly the depth TinyXML reaches, and never fewer attributes on an
+// element than TinyXML reads (it may count more where TinyXML stops at a duplicate name).
+TEST(PreparedTextExhaustiveTest, WalkAgreesWithTinyXmlOnEveryShortText) {
+  const std::vector<std::string> pieces = {
+      "<a>", "</a>", "<a/>", "'", "\"", "<!--", "-->", "<![CDATA[", "]]>", "&#x", "x1;", "\xE0",
+      "<?xml?>", " ", "=", "b", ">", "<", "/", "\xEF\xBB\xBF", "<a v='", "<!DOCTYPE a [", "]",
+      "&#", "1;", " x='1'", "<?xml encoding='x'?>", "?>"};
+  constexpr int kLimit = 1;
+  std::vector<std::size_t> digits;
+  int failures = 0;
+  while (failures < 5) {
+    std::string xml;
+    for (std::size_t digit : digits) xml += pieces[digit];
+    PreparedText text;
+    text.assign(xml.data(), xml.size());
+    const Verdict verdict = text.check(kLimit, kLimit);
+    TiXmlDocument document;
+    document.Parse(text.text());
+    const bool tooDeep = depthOf(&document) > kLimit;
+    const bool tooManyAttributes = mostAttributesOf(&document) > kLimit;
+    if (verdict == Verdict::kReady && (tooDeep || tooManyAttributes)) {
+      ADD_FAILURE() << "counted too little: " << xml;
+      ++failures;
+    }
+    if (verdict == Verdict::kTooDeep && !tooDeep) {
+      ADD_FAILURE() << "counted too deep: " << xml;
+      ++failures;
+    }
+    // The next text: count up in base pieces.size(), one more piece after the last.
+    std::size_t i = 0;
+    while (i < digits.size() && ++digits[i] == pieces.size()) digits[i++] = 0;
+    if (i == digits.size()) {
+      if (digits.size() == 4) break;
+      digits.push_back(0);
+    }
+  }
+}
+
+TEST(PreparedTextTest, AngleBracketInAnExternalIdIsBlanked) {
+  PreparedText text;
+  ASSERT_EQ(verdictOf("<!DOCTYPE a SYSTEM 'a>b.dtd'><a/>", &text), Verdict::kReady);
+  EXPECT_EQ(std::string(text.text()), "<!DOCTYPE a SYSTEM 'a b.dtd'><a/>");
+}
+
+TEST(PreparedTextTest, ErrorsAfterASubsetKeepTheirLine) {
+  const std::string xml = "<!DOCTYPE a [\n<!ELEMENT a ANY>\n<!ELEMENT b ANY>\n]>\n<a>\n<b></a>";
+  PreparedText text;
+  ASSERT_EQ(verdictOf(xml, &text), Verdict::kReady);
+  TiXmlDocument document;
+  document.Parse(text.text());
+  ASSERT_TRUE(document.Error());
+  EXPECT_EQ(document.ErrorRow(), 6);
+}
+
+TEST(PreparedTextTest, SubsetOnlyInTheProlog) {
+  PreparedText text;
+  const std::string xml = "<a><!DOCTYPE b [x]></a>";
+  ASSERT_EQ(verdictOf(xml, &text), Verdict::kReady);
+  EXPECT_EQ(std::string(text.text()), xml);
+}
+
+TEST(PreparedTextTest, CopyEndsAtTheFirstNulAndIsPadded) {
+  PreparedText text;
+  text.assign("<a/>\0<b/>", 9);
+  EXPECT_EQ(text.size(), 4u);
+  for (std::size_t i = 4; i < 4 + PreparedText::kPadding; ++i) EXPECT_EQ(text.text()[i], '\0');
+}
+
+TEST(PreparedTextTest, LineEndsNormalizeLikeTinyXmlFileLoading) {
+  const std::string raw = "a\r\nb\rc\n\r\r\nd\0e\r";
+  PreparedText text;
+  char* buffer = text.prepareBuffer(raw.size());
+  raw.copy(buffer, raw.size());
+  text.normalizeLineEnds();
+  EXPECT_EQ(std::string(text.text()), "a\nb\nc\n\n\nd");
+  EXPECT_EQ(text.size(), 9u);
+}
+
+}  // namespace

@@ -1,0 +1,200 @@
+#include "data/dom/xml/XmlNode.h"
+
+#include <gtest/gtest.h>
+#include <tinyxml.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using tolv::SharedPtr;
+using tolv::data::dom::INode;
+using tolv::data::dom::NodePtr;
+using tolv::data::dom::xml::XmlNode;
+
+// Reaches the protected element constructor, as the serializer does.
+class TestNode : public XmlNode {
+ public:
+  explicit TestNode(TiXmlElement* element) : XmlNode(element) {}
+  using XmlNode::getXmlElem;
+};
+
+NodePtr nodeFor(TiXmlElement* element) { return SharedPtr<TestNode>(new TestNode(element)); }
+
+std::string textOf(const INode::ValueType& value) {
+  EXPECT_EQ(value.which(), INode::kTextIndex);
+  return value.which() == INode::kTextIndex ? boost::get<std::string>(value) : std::string();
+}
+
+std::vector<std::string> attributeNamesOf(const TiXmlElement& element) {
+  std::vector<std::string> names;
+  for (const TiXmlAttribute* a = element.FirstAttribute(); a != nullptr; a = a->Next()) {
+    names.push_back(a->Name());
+  }
+  return names;
+}
+
+std::vector<std::pair<std::string, std::string>> entriesOf(const INode::AttributeMap& map) {
+  std::vector<std::pair<std::string, std::string>> entries;
+  for (const auto& entry : map) entries.emplace_back(entry.first, textOf(entry.second));
+  return entries;
+}
+
+// An element with the attributes id="7", Name="x", alpha="1", in that order.
+class XmlNodeTest : public ::testing::Test {
+ protected:
+  XmlNodeTest() {
+    element_.SetAttribute("id", "7");
+    element_.SetAttribute("Name", "x");
+    element_.SetAttribute("alpha", "1");
+  }
+
+  TiXmlElement element_{"item"};
+};
+
+TEST_F(XmlNodeTest, AttributeMapIsSortedTextTakenWhenMade) {
+  TestNode node(&element_);
+  using Entries = std::vector<std::pair<std::string, std::string>>;
+  EXPECT_EQ(entriesOf(node.getAttributes()), (Entries{{"Name", "x"}, {"alpha", "1"}, {"id", "7"}}));
+  EXPECT_EQ(node.getXmlElem(), &element_);
+  EXPECT_EQ(node.getName(), "item");
+}
+
+TEST_F(XmlNodeTest, AttributeValuesComeFromTheElement) {
+  TestNode node(&element_);
+  EXPECT_EQ(textOf(node.getAttributeValue("id")), "7");
+  EXPECT_EQ(textOf(node.getAttributeValue("missing")), "");
+  EXPECT_EQ(textOf(node.getAttributeValue("ID")), "");
+  element_.SetAttribute("id", "8");
+  EXPECT_EQ(textOf(node.getAttributeValue("id")), "8");
+}
+
+TEST_F(XmlNodeTest, OnlyTextValuesAreSet) {
+  TestNode node(&element_);
+  const std::vector<INode::ValueType> ignored = {
+      static_cast<unsigned char>(5), static_cast<signed char>(5), static_cast<unsigned short>(5),
+      static_cast<short>(5),         5u,                          5,
+      5.0f,                          INode::NullType()};
+  for (const auto& value : ignored) {
+    node.setAttributeValue("id", value);
+    EXPECT_STREQ(element_.Attribute("id"), "7") << "alternative " << value.which();
+  }
+  node.setAttributeValue("id", std::string("5"));
+  EXPECT_EQ(textOf(node.getAttributeValue("id")), "5");
+  EXPECT_EQ(textOf(node.getAttributes().find("id")->second), "7");
+}
+
+TEST_F(XmlNodeTest, NewAttributeGoesAfterTheExistingOnes) {
+  TestNode node(&element_);
+  node.setAttributeValue("beta", std::string("2"));
+  EXPECT_EQ(attributeNamesOf(element_),
+            (std::vector<std::string>{"id", "Name", "alpha", "beta"}));
+  EXPECT_EQ(node.getAttributes().find("beta"), node.getAttributes().end());
+}
+
+TEST_F(XmlNodeTest, ValuesKeepNulBytes) {
+  element_.SetAttribute(std::string("nul"), std::string("a\0b", 3));
+  TestNode node(&element_);
+  EXPECT_EQ(textOf(node.getAttributeValue("nul")), std::string("a\0b", 3));
+  EXPECT_EQ(textOf(node.getAttributes().find("nul")->second), std::string("a\0b", 3));
+}
+
+TEST_F(XmlNodeTest, CopySharesElementAndChildren) {
+  TiXmlElement childElement("child");
+  TestNode original(&element_);
+  original.addNode(nodeFor(&childElement));
+
+  XmlNode copy(original);
+  copy.setName("renamed");
+  EXPECT_EQ(original.getName(), "renamed");
+  ASSERT_EQ(copy.getNodes().size(), 1u);
+  EXPECT_EQ(copy.getNodes()[0].get(), original.getNodes()[0].get());
+  EXPECT_EQ(copy.getAttributes(), original.getAttributes());
+
+  TiXmlElement otherElement("other");
+  TestNode assigned(&otherElement);
+  assigned = original;
+  EXPECT_EQ(assigned.getName(), "renamed");
+  EXPECT_EQ(assigned.getNodes().size(), 1u);
+  EXPECT_EQ(assigned.getAttributes().size(), 3u);
+}
+
+TEST_F(XmlNodeTest, ChildrenAreFoundByExactNameAmongDirectChildrenOnly) {
+  TiXmlElement first("b"), second("b"), other("B"), grandchild("g");
+  TestNode parent(&element_);
+  EXPECT_FALSE(parent.getNodeByName("b"));
+  NodePtr firstNode = nodeFor(&first);
+  firstNode->addNode(nodeFor(&grandchild));
+  parent.addNode(nodeFor(&other));
+  parent.addNode(firstNode);
+  parent.addNode(nodeFor(&second));
+  parent.addNode(NodePtr());
+
+  EXPECT_EQ(parent.getNodes().size(), 3u);
+  EXPECT_EQ(parent.getNodeByName("b").get(), firstNode.get());
+  EXPECT_EQ(parent.getNodeByName("B")->getName(), "B");
+  EXPECT_FALSE(parent.getNodeByName("g"));
+  EXPECT_FALSE(parent.getNodeById("b"));
+  EXPECT_FALSE(parent.getNodeById(""));
+}
+
+TEST_F(XmlNodeTest, RenamedChildIsFoundUnderItsNewName) {
+  TiXmlElement childElement("old");
+  TestNode parent(&element_);
+  NodePtr child = nodeFor(&childElement);
+  parent.addNode(child);
+  child->setName(std::string("new\0tail", 8));
+  EXPECT_EQ(child->getName(), "new");
+  EXPECT_EQ(parent.getNodeByName("new").get(), child.get());
+  EXPECT_FALSE(parent.getNodeByName("old"));
+  EXPECT_EQ(child->getAttributes().size(), 0u);
+}
+
+TEST(XmlNodeLifetimeTest, ChildLivesWhileAHandleToItExists) {
+  TiXmlElement parentElement("a"), childElement("b");
+  NodePtr child = nodeFor(&childElement);
+  {
+    TestNode parent(&parentElement);
+    parent.addNode(child);
+    EXPECT_EQ(child.use_count(), 2);
+  }
+  EXPECT_EQ(child.use_count(), 1);
+  EXPECT_EQ(child->getName(), "b");
+}
+
+TEST(XmlNodeAttributeOrderTest, ManyAttributesSortLikeOneByOneInserts) {
+  TiXmlElement element("many");
+  INode::AttributeMap expected;
+  for (int i = 99; i >= 0; --i) {
+    const std::string name = "a" + std::to_string(i * 37 % 100);
+    element.SetAttribute(name, std::to_string(i));
+    expected.insert({name, std::to_string(i)});
+  }
+  TestNode node(&element);
+  EXPECT_EQ(node.getAttributes(), expected);
+}
+
+TEST(XmlNodeNullElementTest, EveryOperationIsQuiet) {
+  TestNode node(nullptr);
+  EXPECT_EQ(node.getName(), "");
+  EXPECT_EQ(node.getAttributeValue("id").which(), INode::kNullIndex);
+  node.setName("x");
+  node.setAttributeValue("id", std::string("1"));
+  EXPECT_EQ(node.getName(), "");
+  EXPECT_TRUE(node.getAttributes().empty());
+  EXPECT_TRUE(node.getNodes().empty());
+  EXPECT_FALSE(node.getNodeById("x"));
+  EXPECT_FALSE(node.getNodeByName(""));
+
+  TiXmlElement childElement("c");
+  node.addNode(nodeFor(&childElement));
+  EXPECT_EQ(node.getNodeByName("c")->getName(), "c");
+  XmlNode copy(node);
+  EXPECT_EQ(copy.getNodes().size(), 1u);
+  EXPECT_EQ(copy.getAttributeValue("id").which(), INode::kNullIndex);
+}
+
+}  // namespace

@@ -1,0 +1,438 @@
+#include "data/dom/xml/XmlSerializer.h"
+
+#include <gtest/gtest.h>
+#include <pthread.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <future>
+#include <stdexcept>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using tolv::data::dom::INode;
+using tolv::data::dom::NodePtr;
+using tolv::data::dom::xml::XmlSerializer;
+
+const std::string kDataDir = TOLV_DATA_TEST_DATA_DIR;
+
+std::string textOf(const INode::ValueType& value) {
+  return value.which() == INode::kTextIndex ? boost::get<std::string>(value) : "<not text>";
+}
+
+// "a[x=1,y=2](b,c(d))": name, attribute map, children.
+std::string render(const NodePtr& node) {
+  if (!node) return "<none>";
+  std::string out = node->getName();
+  if (!node->getAttributes().empty()) {
+    out += '[';
+    for (const auto& entry : node->getAttributes()) {
+      if (out.back() != '[') out += ',';
+      out += entry.first + '=' + textOf(entry.second);
+    }
+    out += ']';
+  }
+  if (!node->getNodes().empty()) {
+    out += '(';
+    for (const NodePtr& child : node->getNodes()) {
+      if (out.back() != '(') out += ',';
+      out += render(child);
+    }
+    out += ')';
+  }
+  return out;
+}
+
+std::string nested(int depth, const std::string& leaf = "") {
+  std::string text;
+  for (int i = 0; i < depth; ++i) text += "<e>";
+  text += leaf;
+  for (int i = 0; i < depth; ++i) text += "</e>";
+  return text;
+}
+
+std::string withAttributes(int count) {
+  std::string text = "<a";
+  for (int i = 0; i < count; ++i) text += " a" + std::to_string(i) + "=\"" + std::to_string(i) + '"';
+  return text + "/>";
+}
+
+// Records the notifications of a serializer as "node:NAME" and "attr:NAME".
+class Recorder {
+ public:
+  explicit Recorder(XmlSerializer& serializer) {
+    serializer.connectNodeParsed([this](NodePtr node) { events.push_back("node:" + node->getName()); });
+    serializer.connectAttributeParsed(
+        [this](const std::string& name) { events.push_back("attr:" + name); });
+  }
+  std::vector<std::string> events;
+};
+
+void expectEmpty(const XmlSerializer& serializer) { EXPECT_FALSE(serializer.getDocumentNode()); }
+
+struct DocumentCase {
+  const char* name;
+  std::string xml;
+  std::string tree;  // empty: the text is refused
+  std::vector<std::string> events;
+  friend void PrintTo(const DocumentCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class XmlSerializerDocumentTest : public ::testing::TestWithParam<DocumentCase> {};
+
+TEST_P(XmlSerializerDocumentTest, BuildsTheTreeAndFiresInDocumentOrder) {
+  const DocumentCase& c = GetParam();
+  XmlSerializer serializer;
+  Recorder recorder(serializer);
+  ASSERT_TRUE(serializer.parseData("<previous/>", false));
+  const bool loaded = serializer.parseData(c.xml, true);
+  EXPECT_EQ(loaded, !c.tree.empty());
+  EXPECT_EQ(render(serializer.getDocumentNode()), c.tree.empty() ? "<none>" : c.tree);
+  EXPECT_EQ(recorder.events, c.events);
+}
+
+TEST_P(XmlSerializerDocumentTest, QuietParseBuildsTheSameTree) {
+  const DocumentCase& c = GetParam();
+  XmlSerializer serializer;
+  Recorder recorder(serializer);
+  EXPECT_EQ(serializer.parseData(c.xml, false), !c.tree.empty());
+  EXPECT_EQ(render(serializer.getDocumentNode()), c.tree.empty() ? "<none>" : c.tree);
+  EXPECT_TRUE(recorder.events.empty());
+}
+
+using Events = std::vector<std::string>;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, XmlSerializerDocumentTest,
+    ::testing::Values(
+        DocumentCase{"NestedElements", "<a x='1' y='2'><b/><c><d/></c></a>", "a[x=1,y=2](b,c(d))",
+                     Events{"node:a", "attr:x", "attr:y", "node:b", "node:c", "node:d"}},
+        DocumentCase{"AttributesFireInDocumentOrder", "<a z='1' b='2'><c k='v'/></a>",
+                     "a[b=2,z=1](c[k=v])",
+                     Events{"node:a", "attr:z", "attr:b", "node:c", "attr:k"}},
+        DocumentCase{"OnlyElementsBecomeNodes",
+                     "<?xml version='1.0'?><!-- c --><?pi x?><a>text<!-- c --><b/><?pi?>tail"
+                     "<![CDATA[<x/>]]></a><!-- after -->",
+                     "a(b)", Events{"node:a", "node:b"}},
+        DocumentCase{"EmptyRoot", "<a/>", "a", Events{"node:a"}},
+        DocumentCase{"RootWithTextOnly", "<a>text</a>", "a", Events{"node:a"}},
+        DocumentCase{"DeclarationThenRoot", "<?xml version='1.0'?><a/>", "a", Events{"node:a"}},
+        DocumentCase{"RepeatedChildNames", "<a><b i='1'/><b i='2'/></a>", "a(b[i=1],b[i=2])",
+                     Events{"node:a", "node:b", "attr:i", "node:b", "attr:i"}},
+        DocumentCase{"EntitiesInValues", "<a v='&lt;&amp;&#65;&#x42;&quot;'/>", "a[v=<&AB\"]",
+                     Events{"node:a", "attr:v"}},
+        DocumentCase{"UnknownEntityLosesItsAmpersand", "<a v='&nbsp;x'/>", "a[v=nbsp;x]",
+                     Events{"node:a", "attr:v"}},
+        DocumentCase{"InternalSubset", "<!DOCTYPE a [<!ELEMENT a (b)> <!ATTLIST b x CDATA 'd'>]><a><b/></a>",
+                     "a(b)", Events{"node:a", "node:b"}},
+        DocumentCase{"TextAfterTheRootIsIgnored", "<a/>junk", "a", Events{"node:a"}},
+        DocumentCase{"SecondTopLevelElementIsNoChild", "<a/><b/>", "a", Events{"node:a"}},
+        DocumentCase{"TextEndsAtItsFirstNul", std::string("<a/>\0<<<", 8), "a", Events{"node:a"}},
+        DocumentCase{"Empty", "", "", Events{}},
+        DocumentCase{"WhiteSpaceOnly", " \n\t\r ", "", Events{}},
+        DocumentCase{"CommentOnly", "<!-- nothing -->", "", Events{}},
+        DocumentCase{"DeclarationOnly", "<?xml version='1.0'?>", "", Events{}},
+        DocumentCase{"MismatchedEndTag", "<a><b></a>", "", Events{}},
+        DocumentCase{"UnclosedRoot", "<a><b/>", "", Events{}},
+        DocumentCase{"DuplicateAttribute", "<a x='1' x='2'/>", "", Events{}},
+        DocumentCase{"NulInsideTheRoot", std::string("<a>\0</a>", 8), "", Events{}},
+        DocumentCase{"UnterminatedInternalSubset", "<!DOCTYPE a [<!ELEMENT a EMPTY><a/>", "",
+                     Events{}}),
+    [](const ::testing::TestParamInfo<DocumentCase>& row) { return row.param.name; });
+
+TEST(XmlSerializerTest, NodeFiresWithAttributesFilledBeforeItIsAttached) {
+  XmlSerializer serializer;
+  std::vector<std::string> seen;
+  serializer.connectNodeParsed([&](NodePtr node) {
+    const NodePtr root = serializer.getDocumentNode();
+    seen.push_back(node->getName() + ":" + std::to_string(node->getAttributes().size()) + ":" +
+                   std::to_string(node->getNodes().size()) + ":" +
+                   std::to_string(root->getNodes().size()));
+  });
+  ASSERT_TRUE(serializer.parseData("<a k='1'><b x='1' y='2'><c/></b></a>", true));
+  EXPECT_EQ(seen, (std::vector<std::string>{"a:1:0:0", "b:2:0:0", "c:0:0:0"}));
+}
+
+TEST(XmlSerializerTest, SlotsConnectedDuringAParseFireForLaterNodes) {
+  XmlSerializer serializer;
+  std::vector<std::string> late;
+  bool connected = false;
+  serializer.connectNodeParsed([&](NodePtr) {
+    if (connected) return;
+    connected = true;
+    serializer.connectAttributeParsed([&](const std::string& name) { late.push_back(name); });
+  });
+  ASSERT_TRUE(serializer.parseData("<a x='1'><b y='2'/></a>", true));
+  EXPECT_EQ(late, (std::vector<std::string>{"x", "y"}));
+}
+
+TEST(XmlSerializerTest, NameAndVersionInEveryState) {
+  XmlSerializer serializer;
+  const auto check = [&serializer] {
+    EXPECT_EQ(serializer.getName(), "tolv.data.dom.xml.tinyxml");
+    const tolv::Version version = serializer.getVersion();
+    EXPECT_EQ(version.major, 0);
+    EXPECT_EQ(version.minor, 1);
+    EXPECT_EQ(version.patch, 0);
+  };
+  check();
+  ASSERT_TRUE(serializer.parseData("<a/>", false));
+  check();
+  ASSERT_FALSE(serializer.parseData("<a>", false));
+  check();
+  serializer.reset();
+  check();
+}
+
+TEST(XmlSerializerTest, FailureReleasesAnEarlierTree) {
+  XmlSerializer serializer;
+  ASSERT_TRUE(serializer.parseData("<a/>", false));
+  EXPECT_FALSE(serializer.parseData("<!-- only -->", false));
+  expectEmpty(serializer);
+  ASSERT_TRUE(serializer.parseData("<a/>", false));
+  EXPECT_FALSE(serializer.parse(kDataDir + "/does-not-exist.xml", false));
+  expectEmpty(serializer);
+  ASSERT_TRUE(serializer.parseData("<a/>", false));
+  serializer.reset();
+  expectEmpty(serializer);
+  serializer.reset();
+  ASSERT_TRUE(serializer.parseData("<b/>", false));
+  EXPECT_EQ(render(serializer.getDocumentNode()), "b");
+}
+
+// Nodes share ownership of their document, so a tree held by a client stays whole and
+// writable after the serializer lets go of it.
+TEST(XmlSerializerTest, HeldTreeOutlivesResetReparseAndSerializer) {
+  NodePtr kept;
+  {
+    XmlSerializer serializer;
+    ASSERT_TRUE(serializer.parseData("<a id='1'><b name='x'/></a>", false));
+    kept = serializer.getDocumentNode();
+    serializer.reset();
+    ASSERT_TRUE(serializer.parseData("<other/>", false));
+    NodePtr second = serializer.getDocumentNode();
+    ASSERT_TRUE(serializer.parseData("<third/>", false));
+    EXPECT_EQ(render(second), "other");
+  }
+  EXPECT_EQ(render(kept), "a[id=1](b[name=x])");
+  EXPECT_EQ(textOf(kept->getAttributeValue("id")), "1");
+  NodePtr child = kept->getNodeByName("b");
+  kept.reset();
+  child->setName("renamed");
+  child->setAttributeValue("name", std::string("y"));
+  EXPECT_EQ(child->getName(), "renamed");
+  EXPECT_EQ(textOf(child->getAttributeValue("name")), "y");
+}
+
+TEST(XmlSerializerTest, NulCharacterReferenceReadsTheSameEverywhere) {
+  XmlSerializer serializer;
+  ASSERT_TRUE(serializer.parseData("<a v='x&#0;y'/>", false));
+  const NodePtr root = serializer.getDocumentNode();
+  const std::string expected("x\0y", 3);
+  EXPECT_EQ(textOf(root->getAttributeValue("v")), expected);
+  EXPECT_EQ(textOf(root->getAttributes().find("v")->second), expected);
+}
+
+// A slot that throws: the document node and the children attached before stay, the
+// subtree being built when it threw is not attached.
+TEST(XmlSerializerTest, ThrowingSlotLeavesThePartlyBuiltTree) {
+  XmlSerializer serializer;
+  serializer.connectNodeParsed([](NodePtr node) {
+    if (node->getName() == "d") throw std::runtime_error("stop");
+  });
+  EXPECT_THROW(serializer.parseData("<a><b/><c><x/><d/></c><e/></a>", true), std::runtime_error);
+  EXPECT_EQ(render(serializer.getDocumentNode()), "a(b)");
+  ASSERT_TRUE(serializer.parseData("<f/>", true));
+  EXPECT_EQ(render(serializer.getDocumentNode()), "f");
+}
+
+TEST(XmlSerializerTest, ThrowingAttributeSlotAtTheRootKeepsTheRoot) {
+  XmlSerializer serializer;
+  serializer.connectAttributeParsed([](const std::string&) { throw std::runtime_error("stop"); });
+  EXPECT_THROW(serializer.parseData("<a k='v'><b/></a>", true), std::runtime_error);
+  EXPECT_EQ(render(serializer.getDocumentNode()), "a[k=v]");
+}
+
+struct LimitCase {
+  const char* name;
+  std::string xml;
+  bool loads;
+  friend void PrintTo(const LimitCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class XmlSerializerLimitTest : public ::testing::TestWithParam<LimitCase> {};
+
+TEST_P(XmlSerializerLimitTest, RefusesTextsOverTheLimits) {
+  XmlSerializer serializer;
+  ASSERT_TRUE(serializer.parseData("<previous/>", false));
+  EXPECT_EQ(serializer.parseData(GetParam().xml, true), GetParam().loads);
+  EXPECT_EQ(static_cast<bool>(serializer.getDocumentNode()), GetParam().loads);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, XmlSerializerLimitTest,
+    ::testing::Values(
+        LimitCase{"DepthAtTheLimit", nested(XmlSerializer::kMaxDepth), true},
+        LimitCase{"DepthOnePast", nested(XmlSerializer::kMaxDepth + 1), false},
+        LimitCase{"DepthFarPast", nested(1000000), false},
+        LimitCase{"EmptyElementAtTheLimit", nested(XmlSerializer::kMaxDepth - 1, "<leaf/>"), true},
+        LimitCase{"EmptyElementOnePast", nested(XmlSerializer::kMaxDepth, "<leaf/>"), false},
+        LimitCase{"AttributesAtTheLimit", withAttributes(XmlSerializer::kMaxAttributes), true},
+        LimitCase{"AttributesOnePast", withAttributes(XmlSerializer::kMaxAttributes + 1), false},
+        LimitCase{"HundredThousandAttributes", withAttributes(100000), false},
+        LimitCase{"NestingInsideCommentsDoesNotCount",
+                  "<a><!--" + nested(XmlSerializer::kMaxDepth + 5) + "--></a>", true},
+        LimitCase{"NestingInsideValuesDoesNotCount",
+                  "<a v='" + nested(XmlSerializer::kMaxDepth + 5) + "'/>", true}),
+    [](const ::testing::TestParamInfo<LimitCase>& row) { return row.param.name; });
+
+// The deepest accepted document parses, notifies, is walked and released on a thread with a
+// 256 KiB stack.
+void* parseDeepestDocument(void* result) {
+  XmlSerializer serializer;
+  int nodes = 0;
+  serializer.connectNodeParsed([&nodes](NodePtr) { ++nodes; });
+  std::string xml;
+  for (int i = 0; i < XmlSerializer::kMaxDepth; ++i) xml += "<e a='1' b='2'>text";
+  for (int i = 0; i < XmlSerializer::kMaxDepth; ++i) xml += "</e>";
+  bool ok = serializer.parseData(xml, true);
+  int depth = 0;
+  for (NodePtr node = serializer.getDocumentNode(); node; ++depth) {
+    ok = ok && node->getName() == "e" && node->getAttributes().size() == 2;
+    node = node->getNodes().empty() ? NodePtr() : node->getNodes().front();
+  }
+  serializer.reset();
+  *static_cast<bool*>(result) = ok && nodes == XmlSerializer::kMaxDepth &&
+                                depth == XmlSerializer::kMaxDepth;
+  return nullptr;
+}
+
+TEST(XmlSerializerStackTest, DeepestDocumentFitsASmallThreadStack) {
+  pthread_attr_t attributes;
+  ASSERT_EQ(pthread_attr_init(&attributes), 0);
+  ASSERT_EQ(pthread_attr_setstacksize(&attributes, 256 * 1024), 0);
+  pthread_t thread;
+  bool ok = false;
+  ASSERT_EQ(pthread_create(&thread, &attributes, parseDeepestDocument, &ok), 0);
+  ASSERT_EQ(pthread_join(thread, nullptr), 0);
+  pthread_attr_destroy(&attributes);
+  EXPECT_TRUE(ok);
+}
+
+class XmlSerializerFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/tolv-data-test-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override {
+    std::system(("rm -rf '" + dir_ + "'").c_str());
+  }
+  std::string write(const std::string& name, const std::string& content) {
+    const std::string path = dir_ + "/" + name;
+    std::ofstream(path, std::ios::binary) << content;
+    return path;
+  }
+
+  std::string dir_;
+  XmlSerializer serializer_;
+};
+
+TEST_F(XmlSerializerFileTest, LoadsAFileWithNormalizedLineEnds) {
+  Recorder recorder(serializer_);
+  ASSERT_TRUE(serializer_.parse(kDataDir + "/crlf.xml", true));
+  EXPECT_EQ(render(serializer_.getDocumentNode()), "root[kind=file](first,second[n=2])");
+  EXPECT_EQ(recorder.events, (Events{"node:root", "attr:kind", "node:first", "node:second",
+                                     "attr:n"}));
+}
+
+TEST_F(XmlSerializerFileTest, CarriageReturnsInValuesBecomeLineFeeds) {
+  ASSERT_TRUE(serializer_.parse(write("cr.xml", "<a v='1\r\n2\r3'/>"), false));
+  EXPECT_EQ(textOf(serializer_.getDocumentNode()->getAttributeValue("v")), "1\n2\n3");
+  ASSERT_TRUE(serializer_.parseData("<a v='1\r\n2'/>", false));
+  EXPECT_EQ(textOf(serializer_.getDocumentNode()->getAttributeValue("v")), "1\r\n2");
+}
+
+TEST_F(XmlSerializerFileTest, RefusesWhatIsNoReadableXmlFile) {
+  ASSERT_EQ(mkfifo((dir_ + "/fifo").c_str(), 0600), 0);
+  const std::string existing = write("ok.xml", "<a/>");
+  const std::vector<std::string> refused = {
+      dir_ + "/missing.xml",  dir_,     dir_ + "/fifo", kDataDir + "/empty.xml",
+      write("bad.xml", "<a>"), "",      "/dev/null",    existing + std::string("\0.x", 3),
+      write("nul.xml", std::string("\0<a/>", 5))};
+  for (const std::string& path : refused) {
+    ASSERT_TRUE(serializer_.parse(existing, false));
+    // A FIFO without a writer must not block the call.
+    auto result = std::async(std::launch::async, [&] { return serializer_.parse(path, false); });
+    if (result.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+      ADD_FAILURE() << path << ": parse() blocked";
+      std::_Exit(1);
+    }
+    EXPECT_FALSE(result.get()) << path;
+    expectEmpty(serializer_);
+  }
+}
+
+TEST_F(XmlSerializerFileTest, FileAndTextGiveTheSameTree) {
+  const std::string xml =
+      "\xEF\xBB\xBF<?xml version='1.0' encoding='UTF-8'?>\n<!DOCTYPE r [\n<!ENTITY e 'v'>\n]>\n"
+      "<r a='&e;'><s>\xC3\xA9</s><t u='\xE2\x82\xAC'/></r>\n";
+  ASSERT_TRUE(serializer_.parse(write("same.xml", xml), false));
+  const std::string fromFile = render(serializer_.getDocumentNode());
+  ASSERT_TRUE(serializer_.parseData(xml, false));
+  EXPECT_EQ(render(serializer_.getDocumentNode()), fromFile);
+  EXPECT_EQ(fromFile, "r[a=e;](s,t[u=\xE2\x82\xAC])");
+}
+
+// The shape of a large MIME type database: a DOCTYPE with a long internal subset spread over
+// many lines, then some 42,000 elements.
+std::string mimeDatabaseLike() {
+  std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE mime-info [\n";
+  for (int i = 0; i < 400; ++i) {
+    const std::string n = std::to_string(i);
+    xml += "  <!ELEMENT e" + n + " (#PCDATA|sub-class-of|glob)*>\n";
+    xml += "  <!ATTLIST e" + n + " type CDATA #REQUIRED note CDATA \"a ]> b\">\n";
+    xml += "  <!-- declaration " + n + " ] -->\n";
+  }
+  xml += "]>\n<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n";
+  for (int i = 0; i < 6000; ++i) {
+    const std::string n = std::to_string(i);
+    xml += "  <mime-type type=\"application/x-" + n + "\">\n    <comment>Type " + n +
+           "</comment>\n    <comment xml:lang=\"sv\">Typ " + n +
+           "</comment>\n    <sub-class-of type=\"text/plain\"/>\n    <glob pattern=\"*." + n +
+           "\"/>\n    <magic priority=\"50\"><match type=\"string\" offset=\"0\" value=\"" + n +
+           "\"/></magic>\n  </mime-type>\n";
+  }
+  return xml + "</mime-info>\n";
+}
+
+int countElements(const NodePtr& node) {
+  int count = 1;
+  for (const NodePtr& child : node->getNodes()) count += countElements(child);
+  return count;
+}
+
+TEST_F(XmlSerializerFileTest, LargeDocumentWithInternalSubsetLoads) {
+  const std::string xml = mimeDatabaseLike();
+  ASSERT_TRUE(serializer_.parse(write("mime.xml", xml), false));
+  const NodePtr fromFile = serializer_.getDocumentNode();
+  ASSERT_TRUE(serializer_.parseData(xml, false));
+  const NodePtr fromText = serializer_.getDocumentNode();
+  for (const NodePtr& root : {fromFile, fromText}) {
+    EXPECT_EQ(root->getName(), "mime-info");
+    EXPECT_EQ(countElements(root), 1 + 6000 * 7);
+    const NodePtr last = root->getNodes().back();
+    EXPECT_EQ(textOf(last->getAttributeValue("type")), "application/x-5999");
+    EXPECT_EQ(textOf(last->getNodeByName("glob")->getAttributeValue("pattern")), "*.5999");
+  }
+}
+
+}  // namespace
