@@ -20,3 +20,11 @@ find_package(Boost 1.74 QUIET)
 if(NOT Boost_FOUND)
   tolv_data_missing("Boost 1.74 or newer" "libboost-dev")
 endif()
+
+# Only the tool writes JSON; the library itself does not depend on it.
+if(TOLV_DATA_BUILD_TOOLS)
+  find_package(nlohmann_json 3 QUIET)
+  if(NOT nlohmann_json_FOUND)
+    tolv_data_missing("nlohmann/json 3 (for tolv-xml)" "nlohmann-json3-dev")
+  endif()
+endif()

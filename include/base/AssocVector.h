@@ -19,6 +19,8 @@ namespace tolv {
 template <class Key, class Value, class Compare = std::less<Key>>
 class AssocVector {
  public:
+  ///@{
+  /// The member types of a standard associative container.
   using key_type = Key;
   using mapped_type = Value;
   using value_type = std::pair<Key, Value>;
@@ -27,23 +29,34 @@ class AssocVector {
   using container_type = std::vector<value_type>;
   using iterator = typename container_type::iterator;
   using const_iterator = typename container_type::const_iterator;
+  ///@}
 
+  ///@{
+  /// Makes an empty map, ordered by `compare`.
   AssocVector() = default;
   explicit AssocVector(const Compare& compare) : compare_(compare) {}
+  ///@}
 
+  ///@{
+  /// The entries, in ascending key order.
   iterator begin() noexcept { return entries_.begin(); }
   iterator end() noexcept { return entries_.end(); }
   const_iterator begin() const noexcept { return entries_.begin(); }
   const_iterator end() const noexcept { return entries_.end(); }
   const_iterator cbegin() const noexcept { return entries_.cbegin(); }
   const_iterator cend() const noexcept { return entries_.cend(); }
+  ///@}
 
+  /// The number of entries.
   size_type size() const noexcept { return entries_.size(); }
+  /// True when the map holds no entry.
   bool empty() const noexcept { return entries_.empty(); }
+  /// Removes every entry.
   void clear() noexcept { entries_.clear(); }
   /// Makes room for `count` entries, so that filling the map reallocates at most once.
   void reserve(size_type count) { entries_.reserve(count); }
 
+  ///@{
   /// First entry whose key is not less than `key`, or end().
   iterator lower_bound(const Key& key) {
     return std::lower_bound(entries_.begin(), entries_.end(), key, keyLess());
@@ -51,7 +64,9 @@ class AssocVector {
   const_iterator lower_bound(const Key& key) const {
     return std::lower_bound(entries_.begin(), entries_.end(), key, keyLess());
   }
+  ///@}
 
+  ///@{
   /// The entry with a key equal to `key`, or end().
   iterator find(const Key& key) {
     iterator at = lower_bound(key);
@@ -61,15 +76,21 @@ class AssocVector {
     const_iterator at = lower_bound(key);
     return isMatch(at, key) ? at : entries_.end();
   }
+  ///@}
 
+  ///@{
   /// Inserts `entry` unless its key is present; returns its position and whether it was added.
   std::pair<iterator, bool> insert(const value_type& entry) { return emplaceEntry(entry); }
   std::pair<iterator, bool> insert(value_type&& entry) { return emplaceEntry(std::move(entry)); }
+  ///@}
 
+  ///@{
+  /// Maps are equal when they hold equal entries in the same order.
   friend bool operator==(const AssocVector& lhs, const AssocVector& rhs) {
     return lhs.entries_ == rhs.entries_;
   }
   friend bool operator!=(const AssocVector& lhs, const AssocVector& rhs) { return !(lhs == rhs); }
+  ///@}
 
  private:
   struct KeyLess {

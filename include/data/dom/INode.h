@@ -31,6 +31,7 @@ class TOLV_DATA_EXPORT INode {
  public:
   /// The no-value alternative of ValueType.
   struct NullType {
+    /// All no-values are equal.
     friend bool operator==(NullType, NullType) { return true; }
     /// Streams as "(null)", so that a ValueType of any alternative can be streamed.
     template <class Stream>
@@ -56,9 +57,12 @@ class TOLV_DATA_EXPORT INode {
   /// Index of the no-value alternative of ValueType.
   static constexpr int kNullIndex = 8;
 
+  ///@{
+  /// INode holds no data: making, copying and assigning one does nothing.
   INode() = default;
   INode(const INode&) = default;
   INode& operator=(const INode&) = default;
+  ///@}
 
   /// Appends `node` to the children; an empty handle is ignored.
   virtual void addNode(NodePtr node) = 0;

@@ -126,7 +126,9 @@ class TOLV_DATA_EXPORT ISerializer {
       boost::signals2::connect_position at = boost::signals2::at_back);
 
  protected:
+  /// Fired by the implementation for each node it builds, when notifications are on.
   NodeParsedSignal nodeParsed_;
+  /// Fired by the implementation for each attribute of that node, in document order.
   AttributeParsedSignal attributeParsed_;
 };
 

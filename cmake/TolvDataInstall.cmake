@@ -1,0 +1,61 @@
+# Installs tolv_data as a package: headers under include/tolv/ (keeping the in-tree folders),
+# the library, a CMake config package (tolv::data) and a pkg-config file. The same config
+# also works from the build tree.
+
+include(CMakePackageConfigHelpers)
+
+set(TOLV_DATA_INSTALL_CMAKEDIR "${CMAKE_INSTALL_LIBDIR}/cmake/tolv_data"
+  CACHE STRING "Where the CMake config package of tolv_data is installed")
+
+target_include_directories(tolv_data PUBLIC
+  "$<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/tolv>")
+set_target_properties(tolv_data PROPERTIES EXPORT_NAME data)
+
+install(TARGETS tolv_data EXPORT tolv_dataTargets
+  ARCHIVE DESTINATION "${CMAKE_INSTALL_LIBDIR}"
+  LIBRARY DESTINATION "${CMAKE_INSTALL_LIBDIR}"
+  RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
+install(DIRECTORY "${PROJECT_SOURCE_DIR}/include/"
+  DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/tolv"
+  FILES_MATCHING PATTERN "*.h")
+install(FILES "${PROJECT_BINARY_DIR}/include/data/Export.h"
+  DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/tolv/data")
+
+install(EXPORT tolv_dataTargets
+  NAMESPACE tolv::
+  DESTINATION "${TOLV_DATA_INSTALL_CMAKEDIR}")
+export(EXPORT tolv_dataTargets
+  NAMESPACE tolv::
+  FILE "${PROJECT_BINARY_DIR}/tolv_dataTargets.cmake")
+
+# A static library passes TinyXML on to its consumers' link; a shared one keeps it inside.
+if(BUILD_SHARED_LIBS)
+  set(TOLV_DATA_NEEDS_TINYXML OFF)
+else()
+  set(TOLV_DATA_NEEDS_TINYXML ON)
+endif()
+configure_package_config_file("${CMAKE_CURRENT_LIST_DIR}/tolv_dataConfig.cmake.in"
+  "${PROJECT_BINARY_DIR}/tolv_dataConfig.cmake"
+  INSTALL_DESTINATION "${TOLV_DATA_INSTALL_CMAKEDIR}")
+# While the version is 0.x, a minor release may break the interface.
+write_basic_package_version_file("${PROJECT_BINARY_DIR}/tolv_dataConfigVersion.cmake"
+  COMPATIBILITY SameMinorVersion)
+install(FILES
+    "${PROJECT_BINARY_DIR}/tolv_dataConfig.cmake"
+    "${PROJECT_BINARY_DIR}/tolv_dataConfigVersion.cmake"
+  DESTINATION "${TOLV_DATA_INSTALL_CMAKEDIR}")
+
+# The .pc file finds its prefix from its own place, so an installed tree can be moved and
+# `cmake --install --prefix` needs no new configure.
+file(RELATIVE_PATH TOLV_DATA_PC_TO_PREFIX
+  "/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/")
+string(REGEX REPLACE "/$" "" TOLV_DATA_PC_TO_PREFIX "${TOLV_DATA_PC_TO_PREFIX}")
+if(BUILD_SHARED_LIBS)
+  set(TOLV_DATA_PC_CFLAGS "")
+else()
+  set(TOLV_DATA_PC_CFLAGS " -DTOLV_DATA_STATIC_DEFINE")
+endif()
+configure_file("${CMAKE_CURRENT_LIST_DIR}/tolv_data.pc.in"
+  "${PROJECT_BINARY_DIR}/tolv_data.pc" @ONLY)
+install(FILES "${PROJECT_BINARY_DIR}/tolv_data.pc"
+  DESTINATION "${CMAKE_INSTALL_LIBDIR}/pkgconfig")

@@ -1,0 +1,19 @@
+# Installs the build tree into a fresh scratch prefix.
+#   cmake -DBUILD_DIR=... -DPREFIX=... -P PackageInstall.cmake
+file(REMOVE_RECURSE "${PREFIX}")
+execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}"
+  OUTPUT_QUIET RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "cmake --install ${BUILD_DIR} --prefix ${PREFIX} failed: ${result}")
+endif()
+foreach(expected
+    include/tolv/data/dom/xml/XmlSerializer.h
+    include/tolv/data/Export.h
+    include/tolv/base/SharedPtr.h
+    ${LIBDIR}/pkgconfig/tolv_data.pc
+    ${LIBDIR}/cmake/tolv_data/tolv_dataConfig.cmake
+    ${LIBDIR}/cmake/tolv_data/tolv_dataConfigVersion.cmake)
+  if(NOT EXISTS "${PREFIX}/${expected}")
+    message(FATAL_ERROR "The installed package lacks ${expected}")
+  endif()
+endforeach()

@@ -1,0 +1,70 @@
+# The package as a consumer sees it: install into a scratch prefix, then build and run the
+# consumer in examples/consumer through find_package and through pkg-config. Everything
+# stays inside the build tree and needs no network.
+set(package_prefix "${CMAKE_CURRENT_BINARY_DIR}/package/prefix")
+set(consumer_source "${PROJECT_SOURCE_DIR}/examples/consumer")
+set(consumer_input "${PROJECT_SOURCE_DIR}/examples/catalog.xml")
+
+add_test(NAME PackageInstall
+  COMMAND "${CMAKE_COMMAND}" -DBUILD_DIR=${PROJECT_BINARY_DIR} -DPREFIX=${package_prefix}
+    -DLIBDIR=${CMAKE_INSTALL_LIBDIR} -P "${CMAKE_CURRENT_SOURCE_DIR}/PackageInstall.cmake")
+set_tests_properties(PackageInstall PROPERTIES FIXTURES_SETUP TolvDataPackage)
+
+add_test(NAME PackageFindPackage
+  COMMAND "${CMAKE_CTEST_COMMAND}" --build-and-test
+    "${consumer_source}" "${CMAKE_CURRENT_BINARY_DIR}/package/find-package"
+    --build-generator "${CMAKE_GENERATOR}"
+    --build-options "-DCMAKE_PREFIX_PATH=${package_prefix}"
+      "-DCMAKE_CXX_COMPILER=${CMAKE_CXX_COMPILER}"
+      -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF
+    --test-command consumer "${consumer_input}")
+set_tests_properties(PackageFindPackage PROPERTIES FIXTURES_REQUIRED TolvDataPackage)
+
+if(PKG_CONFIG_EXECUTABLE)
+  if(BUILD_SHARED_LIBS)
+    set(package_static OFF)
+  else()
+    set(package_static ON)
+  endif()
+  add_test(NAME PackagePkgConfig
+    COMMAND "${CMAKE_COMMAND}" -DPREFIX=${package_prefix} -DLIBDIR=${CMAKE_INSTALL_LIBDIR}
+      -DCXX=${CMAKE_CXX_COMPILER} -DPKG_CONFIG=${PKG_CONFIG_EXECUTABLE}
+      -DSOURCE=${consumer_source}/consumer.cpp
+      -DOUTPUT=${CMAKE_CURRENT_BINARY_DIR}/package/pkg-config-consumer
+      -DINPUT=${consumer_input} -DSTATIC=${package_static}
+      -P "${CMAKE_CURRENT_SOURCE_DIR}/PackagePkgConfig.cmake")
+  set_tests_properties(PackagePkgConfig PROPERTIES FIXTURES_REQUIRED TolvDataPackage)
+endif()
+
+# The installed tool finds the installed library next to it.
+if(TARGET tolv-xml)
+  add_test(NAME PackageInstalledTool
+    COMMAND "${package_prefix}/${CMAKE_INSTALL_BINDIR}/tolv-xml" --check "${consumer_input}")
+  set_tests_properties(PackageInstalledTool PROPERTIES
+    FIXTURES_REQUIRED TolvDataPackage
+    ENVIRONMENT "LD_LIBRARY_PATH=")
+endif()
+
+# A consumer may also use the build tree itself, without installing.
+add_test(NAME PackageBuildTree
+  COMMAND "${CMAKE_CTEST_COMMAND}" --build-and-test
+    "${consumer_source}" "${CMAKE_CURRENT_BINARY_DIR}/package/build-tree"
+    --build-generator "${CMAKE_GENERATOR}"
+    --build-options "-Dtolv_data_DIR=${PROJECT_BINARY_DIR}"
+      "-DCMAKE_CXX_COMPILER=${CMAKE_CXX_COMPILER}"
+      -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF
+    --test-command consumer "${consumer_input}")
+
+if(BUILD_SHARED_LIBS AND CMAKE_NM)
+  add_test(NAME ExportedSymbols
+    COMMAND "${CMAKE_COMMAND}" -DNM=${CMAKE_NM} -DLIBRARY=$<TARGET_FILE:tolv_data>
+      -P "${CMAKE_CURRENT_SOURCE_DIR}/ExportedSymbols.cmake")
+endif()
+
+get_property(package_tests DIRECTORY PROPERTY TESTS)
+foreach(test IN ITEMS PackageInstall PackageFindPackage PackagePkgConfig PackageInstalledTool
+    PackageBuildTree ExportedSymbols)
+  if(test IN_LIST package_tests)
+    set_tests_properties(${test} PROPERTIES LABELS package)
+  endif()
+endforeach()
