@@ -134,8 +134,8 @@ class Walk {
   static bool isByteOrderMarkLike(const char* p) {
     const auto* u = reinterpret_cast<const unsigned char*>(p);
     // TinyXML skips EF BB BF, EF BF BE and EF BF BF, and no other triple.
-    return u[0] == 0xEF && ((u[1] == 0xBB && u[2] == 0xBF) ||
-                            (u[1] == 0xBF && (u[2] == 0xBE || u[2] == 0xBF)));
+    return u[0] == 0xEF &&
+           ((u[1] == 0xBB && u[2] == 0xBF) || (u[1] == 0xBF && (u[2] == 0xBE || u[2] == 0xBF)));
   }
 
   static Kind identify(const char* p) {
@@ -301,8 +301,8 @@ class Walk {
     static const struct {
       const char* text;
       char character;
-    } kPredefined[] = {{"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'},
-                       {"&apos;", '\''}};
+    } kPredefined[] = {
+        {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''}};
     for (const auto& entity : kPredefined) {
       if (startsWith(p, entity.text)) {
         if (value != nullptr) value->add(entity.character);
@@ -324,7 +324,9 @@ class Walk {
     unsigned multiplier = 1;
     for (const char* q = semicolon - 1; *q != (hex ? 'x' : '#'); --q) {
       if (hex ? !isHexDigit(*q) : (*q < '0' || *q > '9')) return nullptr;
-      code += multiplier * (hex ? hexValue(*q) : static_cast<unsigned>(*q - '0'));
+      // As in TinyXML, the product wraps at the width of unsigned before it is added.
+      code += static_cast<unsigned long>(multiplier *
+                                         (hex ? hexValue(*q) : static_cast<unsigned>(*q - '0')));
       multiplier *= hex ? 16 : 10;
     }
     // Only a declaration's encoding is collected, and only before TinyXML reads UTF-8, where
@@ -421,7 +423,7 @@ class Walk {
 void PreparedText::assign(const char* data, std::size_t size) {
   const void* nul = std::memchr(data, '\0', size);
   if (nul != nullptr) size = static_cast<std::size_t>(static_cast<const char*>(nul) - data);
-  std::memcpy(prepareBuffer(size), data, size);
+  std::copy_n(data, size, prepareBuffer(size));
 }
 
 char* PreparedText::prepareBuffer(std::size_t size) {
@@ -434,7 +436,7 @@ char* PreparedText::prepareBuffer(std::size_t size) {
 void PreparedText::normalizeLineEnds() {
   char* const begin = buffer_.get();
   const std::size_t length = std::strlen(begin);
-  char* read = static_cast<char*>(std::memchr(begin, '\r', length));
+  char* read = std::strchr(begin, '\r');
   if (read == nullptr) {
     size_ = length;
     return;
