@@ -275,7 +275,7 @@ GeneratorRun configuredRun(unsigned defaultSeed) {
 // Both results must come up often, else the generator has drifted and compares little.
 void expectBothResults(int parsed, int texts, const char* road) {
   std::cout << "[ figures  ] " << road << ": " << texts << " texts compared, " << parsed
-            << " parsed, " << texts - parsed << " refused\n";
+            << " parsed, " << texts - parsed << " false\n";
   EXPECT_GT(parsed, texts / 5);
   EXPECT_GT(texts - parsed, texts / 5);
 }
