@@ -8,7 +8,8 @@ int main() {
   tolv::data::dom::xml::XmlSerializer serializer;
 
   // Follow the parse while it runs: one call per element, one per attribute.
-  serializer.connectNodeParsed([](NodePtr node) { std::cout << "node " << node->getName() << '\n'; });
+  serializer.connectNodeParsed(
+      [](NodePtr node) { std::cout << "node " << node->getName() << '\n'; });
   serializer.connectAttributeParsed(
       [](const std::string& name) { std::cout << "  attribute " << name << '\n'; });
 

@@ -9,13 +9,14 @@ namespace dom {
 ISerializer::ISerializer() = default;
 ISerializer::~ISerializer() = default;
 
-boost::signals2::connection ISerializer::connectNodeParsed(
-    const NodeParsedSignal::slot_type& slot, boost::signals2::connect_position at) {
+boost::signals2::connection ISerializer::connectNodeParsed(const NodeParsedSignal::slot_type& slot,
+                                                           boost::signals2::connect_position at) {
   return nodeParsed_.connect(slot, at);
 }
 
-boost::signals2::connection ISerializer::connectNodeParsed(
-    int group, const NodeParsedSignal::slot_type& slot, boost::signals2::connect_position at) {
+boost::signals2::connection ISerializer::connectNodeParsed(int group,
+                                                           const NodeParsedSignal::slot_type& slot,
+                                                           boost::signals2::connect_position at) {
   return nodeParsed_.connect(group, slot, at);
 }
 
@@ -25,8 +26,7 @@ boost::signals2::connection ISerializer::connectAttributeParsed(
 }
 
 boost::signals2::connection ISerializer::connectAttributeParsed(
-    int group, const AttributeParsedSignal::slot_type& slot,
-    boost::signals2::connect_position at) {
+    int group, const AttributeParsedSignal::slot_type& slot, boost::signals2::connect_position at) {
   return attributeParsed_.connect(group, slot, at);
 }
 

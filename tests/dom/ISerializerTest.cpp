@@ -36,8 +36,8 @@ class ISerializerTest : public ::testing::Test {
  protected:
   signals::connection record(const std::string& label,
                              signals::connect_position at = signals::at_back) {
-    return serializer_.connectAttributeParsed([this, label](const std::string&) { calls_.push_back(label); },
-                                              at);
+    return serializer_.connectAttributeParsed(
+        [this, label](const std::string&) { calls_.push_back(label); }, at);
   }
   signals::connection record(int group, const std::string& label,
                              signals::connect_position at = signals::at_back) {

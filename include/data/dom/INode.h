@@ -45,8 +45,8 @@ class TOLV_DATA_EXPORT INode {
    * An attribute value. The alternatives and their order are fixed: `which()` is the index
    * clients test (7 is text, 8 is no value).
    */
-  using ValueType = boost::variant<unsigned char, signed char, unsigned short, short,
-                                   unsigned int, int, float, std::string, NullType>;
+  using ValueType = boost::variant<unsigned char, signed char, unsigned short, short, unsigned int,
+                                   int, float, std::string, NullType>;
   /// The children of a node, in order.
   using NodeList = Vector<NodePtr>;
   /// Attribute values by name, in byte-wise ascending name order.

@@ -34,8 +34,8 @@ namespace dom {
 class TOLV_DATA_EXPORT ISerializer {
  private:
   template <class Slot>
-  using PlainCallable = std::enable_if_t<
-      !std::is_base_of<boost::signals2::slot_base, std::decay_t<Slot>>::value>;
+  using PlainCallable =
+      std::enable_if_t<!std::is_base_of<boost::signals2::slot_base, std::decay_t<Slot>>::value>;
 
   // A callable reaches the signal inside a std::function: g++ 12 reports a false
   // "used uninitialized" inside Boost.Function for callables without state, such as
@@ -113,8 +113,7 @@ class TOLV_DATA_EXPORT ISerializer {
   template <class Slot, class = PlainCallable<Slot>>
   boost::signals2::connection connectAttributeParsed(
       int group, Slot&& slot, boost::signals2::connect_position at = boost::signals2::at_back) {
-    return connectAttributeParsed(group, wrap<AttributeParsedSignal>(std::forward<Slot>(slot)),
-                                  at);
+    return connectAttributeParsed(group, wrap<AttributeParsedSignal>(std::forward<Slot>(slot)), at);
   }
   /// Connects a slot object, which may track the lifetime of other objects.
   boost::signals2::connection connectAttributeParsed(

@@ -1,5 +1,6 @@
 #include "PreparedText.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 
@@ -138,8 +139,8 @@ class EncodingName {
 
 class Walk {
  public:
-  Walk(char* text, int maxDepth, int maxAttributes)
-      : text_(text), maxDepth_(maxDepth), maxAttributes_(maxAttributes) {}
+  Walk(char* text, int maxDepth, int maxAttributes, PreparedText::Extent* extent)
+      : text_(text), maxDepth_(maxDepth), maxAttributes_(maxAttributes), extent_(extent) {}
 
   PreparedText::Verdict run() {
     const char* p = text_;
@@ -180,7 +181,9 @@ class Walk {
 
   static bool isByteOrderMarkLike(const char* p) {
     const auto* u = reinterpret_cast<const unsigned char*>(p);
-    return u[0] == 0xEF && ((u[1] == 0xBB && u[2] == 0xBF) || (u[1] == 0xBF && u[2] >= 0xBE));
+    // TinyXML skips EF BB BF, EF BF BE and EF BF BF, and no other triple.
+    return u[0] == 0xEF &&
+           ((u[1] == 0xBB && u[2] == 0xBF) || (u[1] == 0xBF && (u[2] == 0xBE || u[2] == 0xBF)));
   }
 
   Kind identify(const char* p) const {
@@ -234,6 +237,7 @@ class Walk {
   // An element with everything inside it, one depth counter standing for TinyXML's recursion.
   // An element counts at its own level whether or not it has content.
   const char* elementTree(const char* p) {
+    extent_->depth = std::max(extent_->depth, 1);
     bool opened = false;
     if (maxDepth_ < 1) return stop(PreparedText::Verdict::kTooDeep);
     p = startTag(p, &opened);
@@ -249,6 +253,7 @@ class Walk {
       } else if (identify(p) != Kind::kElement) {
         p = leaf(identify(p), p);
       } else {
+        extent_->depth = std::max(extent_->depth, depth + 1);
         if (depth == maxDepth_) return stop(PreparedText::Verdict::kTooDeep);
         p = startTag(p, &opened);
         if (opened) ++depth;
@@ -278,9 +283,9 @@ class Walk {
         return p + 1;
       }
       p = attribute(p, nullptr);
-      if (p != nullptr && ++attributes > maxAttributes_) {
-        return stop(PreparedText::Verdict::kTooManyAttributes);
-      }
+      if (p == nullptr) break;
+      extent_->attributes = std::max(extent_->attributes, ++attributes);
+      if (attributes > maxAttributes_) return stop(PreparedText::Verdict::kTooManyAttributes);
     }
     return nullptr;
   }
@@ -404,8 +409,8 @@ class Walk {
     static const struct {
       const char* text;
       char character;
-    } kPredefined[] = {{"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'},
-                       {"&apos;", '\''}};
+    } kPredefined[] = {
+        {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''}};
     for (const auto& entity : kPredefined) {
       if (startsWith(p, entity.text)) {
         if (value != nullptr) value->add(entity.character);
@@ -427,7 +432,9 @@ class Walk {
     unsigned multiplier = 1;
     for (const char* q = semicolon - 1; *q != (hex ? 'x' : '#'); --q) {
       if (hex ? !isHexDigit(*q) : (*q < '0' || *q > '9')) return nullptr;
-      code += multiplier * (hex ? hexValue(*q) : static_cast<unsigned>(*q - '0'));
+      // As in TinyXML, the product wraps at the width of unsigned before it is added.
+      code += static_cast<unsigned long>(multiplier *
+                                         (hex ? hexValue(*q) : static_cast<unsigned>(*q - '0')));
       multiplier *= hex ? 16 : 10;
     }
     // Only a declaration's encoding is collected, and only before TinyXML reads UTF-8, where
@@ -514,6 +521,7 @@ class Walk {
   char* text_;
   int maxDepth_;
   int maxAttributes_;
+  PreparedText::Extent* extent_;
   Encoding encoding_ = Encoding::kUnknown;
   bool inProlog_ = true;
   PreparedText::Verdict verdict_ = PreparedText::Verdict::kReady;
@@ -524,7 +532,7 @@ class Walk {
 void PreparedText::assign(const char* data, std::size_t size) {
   const void* nul = std::memchr(data, '\0', size);
   if (nul != nullptr) size = static_cast<std::size_t>(static_cast<const char*>(nul) - data);
-  std::memcpy(prepareBuffer(size), data, size);
+  std::copy_n(data, size, prepareBuffer(size));
 }
 
 char* PreparedText::prepareBuffer(std::size_t size) {
@@ -537,7 +545,7 @@ char* PreparedText::prepareBuffer(std::size_t size) {
 void PreparedText::normalizeLineEnds() {
   char* const begin = buffer_.get();
   const std::size_t length = std::strlen(begin);
-  char* read = static_cast<char*>(std::memchr(begin, '\r', length));
+  char* read = std::strchr(begin, '\r');
   if (read == nullptr) {
     size_ = length;
     return;
@@ -556,7 +564,8 @@ void PreparedText::normalizeLineEnds() {
 }
 
 PreparedText::Verdict PreparedText::check(int maxDepth, int maxAttributes) {
-  return Walk(buffer_.get(), maxDepth, maxAttributes).run();
+  extent_ = Extent();
+  return Walk(buffer_.get(), maxDepth, maxAttributes, &extent_).run();
 }
 
 }  // namespace xml

@@ -29,6 +29,14 @@ class PreparedText {
     kBadDoctype,         ///< The DOCTYPE's internal subset or a literal in it never ends.
   };
 
+  /// How far the last check() got: the deepest element it met (counting the element itself,
+  /// open or empty) and the most attributes on one element, up to just past a limit. The
+  /// tests hold them against the document TinyXML builds.
+  struct Extent {
+    int depth = 0;
+    int attributes = 0;
+  };
+
   /// NUL bytes after the text: at least the four TinyXML may read past a cut UTF-8 sequence,
   /// and 16 so that the walk can load 16 bytes from any byte of the text.
   static constexpr std::size_t kPadding = 16;
@@ -50,10 +58,13 @@ class PreparedText {
   const char* text() const { return buffer_.get(); }
   /// Bytes before the terminating NUL.
   std::size_t size() const { return size_; }
+  /// What the last check() measured.
+  const Extent& extent() const { return extent_; }
 
  private:
   std::unique_ptr<char[]> buffer_;
   std::size_t size_ = 0;
+  Extent extent_;
 };
 
 }  // namespace xml

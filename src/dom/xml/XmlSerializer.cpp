@@ -122,7 +122,7 @@ bool XmlSerializer::load(const char* text, const char* documentName) {
 // It keeps its own stack of unfinished nodes rather than recursing, so the build needs the
 // same small stack at any depth. A node joins its parent once its whole subtree is built;
 // if a slot throws, the unfinished nodes are dropped and only finished subtrees stay attached.
-void XmlSerializer::parseNode(SharedPtr<XmlNode> node) {
+void XmlSerializer::parseNode(const SharedPtr<XmlNode>& node) {
   struct Unfinished {
     SharedPtr<XmlNode> node;
     TiXmlElement* nextChild;

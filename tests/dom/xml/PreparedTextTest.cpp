@@ -76,12 +76,13 @@ INSTANTIATE_TEST_SUITE_P(
                  Verdict::kReady},
         // TinyXML reads a numeric reference up to the next ';' and checks only the digits
         // right before it: here it reads past the first quote and the "<!--" to a later one.
-        WalkCase{"ReferenceReadsPastTheQuote", "<a v='&#x'<!--'x1;'><b><c><d><e/></d></c></b></a>-->",
-                 Verdict::kTooDeep},
+        WalkCase{"ReferenceReadsPastTheQuote",
+                 "<a v='&#x'<!--'x1;'><b><c><d><e/></d></c></b></a>-->", Verdict::kTooDeep},
         WalkCase{"ReferenceHidesTags", "<a v='&#x'><b><c><d><e>x1;'/>", Verdict::kReady},
         // In UTF-8 a lead byte takes the bytes after it, here the quote and the '<'.
         WalkCase{"LeadByteTakesTheQuoteInUtf8",
-                 "\xEF\xBB\xBF<a v='\xE0'<!--'><b><c><d><e/></d></c></b></a>-->", Verdict::kTooDeep},
+                 "\xEF\xBB\xBF<a v='\xE0'<!--'><b><c><d><e/></d></c></b></a>-->",
+                 Verdict::kTooDeep},
         WalkCase{"DeclarationSwitchesToUtf8",
                  "<?xml version='1.0'?><a v='\xE0'<!--'><b><c><d><e/></d></c></b></a>-->",
                  Verdict::kTooDeep},
@@ -91,16 +92,15 @@ INSTANTIATE_TEST_SUITE_P(
         WalkCase{"LegacyDeclarationKeepsBytes",
                  "<?xml encoding='ISO-8859-1'?><a v='\xE0'<!--'><b><c><d><e/></d></c></b></a>-->",
                  Verdict::kReady},
-        WalkCase{"BytesWithoutDeclaration",
-                 "<a v='\xE0'<!--'><b><c><d><e/></d></c></b></a>-->", Verdict::kReady},
+        WalkCase{"BytesWithoutDeclaration", "<a v='\xE0'<!--'><b><c><d><e/></d></c></b></a>-->",
+                 Verdict::kReady},
         WalkCase{"LeadByteTakesTheTagInText", "\xEF\xBB\xBF<a>\xE0<b><c><d><e></a>",
                  Verdict::kReady},
         WalkCase{"ReadingStopsAtTopLevelText", "<a/>text<a><b><c><d><e/></d></c></b></a>",
                  Verdict::kReady},
         WalkCase{"ReadingStopsAtABrokenEndTag", "<a></a x><a><b><c><d><e/></d></c></b></a>",
                  Verdict::kReady},
-        WalkCase{"UnterminatedSubset", "<!DOCTYPE a [<!ELEMENT a EMPTY><a/>",
-                 Verdict::kBadDoctype},
+        WalkCase{"UnterminatedSubset", "<!DOCTYPE a [<!ELEMENT a EMPTY><a/>", Verdict::kBadDoctype},
         WalkCase{"UnterminatedLiteralInSubset", "<!DOCTYPE a [<!ENTITY e 'v>]><a/>",
                  Verdict::kBadDoctype},
         WalkCase{"UnterminatedCommentInSubset", "<!DOCTYPE a [<!-- ]> --><a/>",
@@ -172,17 +172,17 @@ TEST_P(PreparedTextSubsetTest, BlanksTheInternalSubsetKeepingLineBreaks) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PreparedTextSubsetTest,
-    ::testing::Values(
-        SubsetCase{"Declarations", "<!DOCTYPE a ",
-                   "[<!ELEMENT a (b)><!ATTLIST a x CDATA #IMPLIED>]", "><a/>"},
-        SubsetCase{"BracketInLiteral", "<!DOCTYPE a ", "[<!ENTITY e \"]>\"><!ENTITY f ']'>]",
-                   "><a/>"},
-        SubsetCase{"BracketInComment", "<!DOCTYPE a ", "[<!-- ] > -->]", "><a/>"},
-        SubsetCase{"BracketInProcessingInstruction", "<!DOCTYPE a ", "[<?p ]>?>]", "><a/>"},
-        SubsetCase{"AfterExternalId", "<!DOCTYPE a SYSTEM \"a.dtd\" ", "[<!ENTITY e 'v'>]",
-                   " >\n<a>&e;</a>"},
-        SubsetCase{"LineBreaksStay", "<?xml version='1.0'?>\n<!DOCTYPE a ",
-                   "[\n<!ELEMENT a EMPTY>\r\n\t<!-- c -->\n]", ">\n<a/>"}),
+    ::testing::Values(SubsetCase{"Declarations", "<!DOCTYPE a ",
+                                 "[<!ELEMENT a (b)><!ATTLIST a x CDATA #IMPLIED>]", "><a/>"},
+                      SubsetCase{"BracketInLiteral", "<!DOCTYPE a ",
+                                 "[<!ENTITY e \"]>\"><!ENTITY f ']'>]", "><a/>"},
+                      SubsetCase{"BracketInComment", "<!DOCTYPE a ", "[<!-- ] > -->]", "><a/>"},
+                      SubsetCase{"BracketInProcessingInstruction", "<!DOCTYPE a ", "[<?p ]>?>]",
+                                 "><a/>"},
+                      SubsetCase{"AfterExternalId", "<!DOCTYPE a SYSTEM \"a.dtd\" ",
+                                 "[<!ENTITY e 'v'>]", " >\n<a>&e;</a>"},
+                      SubsetCase{"LineBreaksStay", "<?xml version='1.0'?>\n<!DOCTYPE a ",
+                                 "[\n<!ELEMENT a EMPTY>\r\n\t<!-- c -->\n]", ">\n<a/>"}),
     [](const ::testing::TestParamInfo<SubsetCase>& row) { return row.param.name; });
 
 int mostAttributesOf(const TiXmlNode* node) {
@@ -200,10 +200,34 @@ int mostAttributesOf(const TiXmlNode* node) {
 // the walk must find exactly the depth TinyXML reaches, and never fewer attributes on an
 // element than TinyXML reads (it may count more where TinyXML stops at a duplicate name).
 TEST(PreparedTextExhaustiveTest, WalkAgreesWithTinyXmlOnEveryShortText) {
-  const std::vector<std::string> pieces = {
-      "<a>", "</a>", "<a/>", "'", "\"", "<!--", "-->", "<![CDATA[", "]]>", "&#x", "x1;", "\xE0",
-      "<?xml?>", " ", "=", "b", ">", "<", "/", "\xEF\xBB\xBF", "<a v='", "<!DOCTYPE a [", "]",
-      "&#", "1;", " x='1'", "<?xml encoding='x'?>", "?>"};
+  const std::vector<std::string> pieces = {"<a>",
+                                           "</a>",
+                                           "<a/>",
+                                           "'",
+                                           "\"",
+                                           "<!--",
+                                           "-->",
+                                           "<![CDATA[",
+                                           "]]>",
+                                           "&#x",
+                                           "x1;",
+                                           "\xE0",
+                                           "<?xml?>",
+                                           " ",
+                                           "=",
+                                           "b",
+                                           ">",
+                                           "<",
+                                           "/",
+                                           "\xEF\xBB\xBF",
+                                           "<a v='",
+                                           "<!DOCTYPE a [",
+                                           "]",
+                                           "&#",
+                                           "1;",
+                                           " x='1'",
+                                           "<?xml encoding='x'?>",
+                                           "?>"};
   constexpr int kLimit = 1;
   std::vector<std::size_t> digits;
   int failures = 0;

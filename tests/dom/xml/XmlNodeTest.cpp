@@ -74,10 +74,14 @@ TEST_F(XmlNodeTest, AttributeValuesComeFromTheElement) {
 
 TEST_F(XmlNodeTest, OnlyTextValuesAreSet) {
   TestNode node(&element_);
-  const std::vector<INode::ValueType> ignored = {
-      static_cast<unsigned char>(5), static_cast<signed char>(5), static_cast<unsigned short>(5),
-      static_cast<short>(5),         5u,                          5,
-      5.0f,                          INode::NullType()};
+  const std::vector<INode::ValueType> ignored = {static_cast<unsigned char>(5),
+                                                 static_cast<signed char>(5),
+                                                 static_cast<unsigned short>(5),
+                                                 static_cast<short>(5),
+                                                 5u,
+                                                 5,
+                                                 5.0f,
+                                                 INode::NullType()};
   for (const auto& value : ignored) {
     node.setAttributeValue("id", value);
     EXPECT_STREQ(element_.Attribute("id"), "7") << "alternative " << value.which();
@@ -90,8 +94,7 @@ TEST_F(XmlNodeTest, OnlyTextValuesAreSet) {
 TEST_F(XmlNodeTest, NewAttributeGoesAfterTheExistingOnes) {
   TestNode node(&element_);
   node.setAttributeValue("beta", std::string("2"));
-  EXPECT_EQ(attributeNamesOf(element_),
-            (std::vector<std::string>{"id", "Name", "alpha", "beta"}));
+  EXPECT_EQ(attributeNamesOf(element_), (std::vector<std::string>{"id", "Name", "alpha", "beta"}));
   EXPECT_EQ(node.getAttributes().find("beta"), node.getAttributes().end());
 }
 

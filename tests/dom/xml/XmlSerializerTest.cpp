@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <future>
-#include <stdexcept>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -60,7 +60,8 @@ std::string nested(int depth, const std::string& leaf = "") {
 
 std::string withAttributes(int count) {
   std::string text = "<a";
-  for (int i = 0; i < count; ++i) text += " a" + std::to_string(i) + "=\"" + std::to_string(i) + '"';
+  for (int i = 0; i < count; ++i)
+    text += " a" + std::to_string(i) + "=\"" + std::to_string(i) + '"';
   return text + "/>";
 }
 
@@ -68,7 +69,8 @@ std::string withAttributes(int count) {
 class Recorder {
  public:
   explicit Recorder(XmlSerializer& serializer) {
-    serializer.connectNodeParsed([this](NodePtr node) { events.push_back("node:" + node->getName()); });
+    serializer.connectNodeParsed(
+        [this](NodePtr node) { events.push_back("node:" + node->getName()); });
     serializer.connectAttributeParsed(
         [this](const std::string& name) { events.push_back("attr:" + name); });
   }
@@ -130,8 +132,9 @@ INSTANTIATE_TEST_SUITE_P(
                      Events{"node:a", "attr:v"}},
         DocumentCase{"UnknownEntityLosesItsAmpersand", "<a v='&nbsp;x'/>", "a[v=nbsp;x]",
                      Events{"node:a", "attr:v"}},
-        DocumentCase{"InternalSubset", "<!DOCTYPE a [<!ELEMENT a (b)> <!ATTLIST b x CDATA 'd'>]><a><b/></a>",
-                     "a(b)", Events{"node:a", "node:b"}},
+        DocumentCase{"InternalSubset",
+                     "<!DOCTYPE a [<!ELEMENT a (b)> <!ATTLIST b x CDATA 'd'>]><a><b/></a>", "a(b)",
+                     Events{"node:a", "node:b"}},
         DocumentCase{"TextAfterTheRootIsIgnored", "<a/>junk", "a", Events{"node:a"}},
         DocumentCase{"SecondTopLevelElementIsNoChild", "<a/><b/>", "a", Events{"node:a"}},
         DocumentCase{"TextEndsAtItsFirstNul", std::string("<a/>\0<<<", 8), "a", Events{"node:a"}},
@@ -309,8 +312,8 @@ void* parseDeepestDocument(void* result) {
     node = node->getNodes().empty() ? NodePtr() : node->getNodes().front();
   }
   serializer.reset();
-  *static_cast<bool*>(result) = ok && nodes == XmlSerializer::kMaxDepth &&
-                                depth == XmlSerializer::kMaxDepth;
+  *static_cast<bool*>(result) =
+      ok && nodes == XmlSerializer::kMaxDepth && depth == XmlSerializer::kMaxDepth;
   return nullptr;
 }
 
@@ -333,9 +336,7 @@ class XmlSerializerFileTest : public ::testing::Test {
     ASSERT_NE(mkdtemp(pattern), nullptr);
     dir_ = pattern;
   }
-  void TearDown() override {
-    std::system(("rm -rf '" + dir_ + "'").c_str());
-  }
+  void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
   std::string write(const std::string& name, const std::string& content) {
     const std::string path = dir_ + "/" + name;
     std::ofstream(path, std::ios::binary) << content;
@@ -350,8 +351,8 @@ TEST_F(XmlSerializerFileTest, LoadsAFileWithNormalizedLineEnds) {
   Recorder recorder(serializer_);
   ASSERT_TRUE(serializer_.parse(kDataDir + "/crlf.xml", true));
   EXPECT_EQ(render(serializer_.getDocumentNode()), "root[kind=file](first,second[n=2])");
-  EXPECT_EQ(recorder.events, (Events{"node:root", "attr:kind", "node:first", "node:second",
-                                     "attr:n"}));
+  EXPECT_EQ(recorder.events,
+            (Events{"node:root", "attr:kind", "node:first", "node:second", "attr:n"}));
 }
 
 TEST_F(XmlSerializerFileTest, CarriageReturnsInValuesBecomeLineFeeds) {
@@ -364,10 +365,15 @@ TEST_F(XmlSerializerFileTest, CarriageReturnsInValuesBecomeLineFeeds) {
 TEST_F(XmlSerializerFileTest, RefusesWhatIsNoReadableXmlFile) {
   ASSERT_EQ(mkfifo((dir_ + "/fifo").c_str(), 0600), 0);
   const std::string existing = write("ok.xml", "<a/>");
-  const std::vector<std::string> refused = {
-      dir_ + "/missing.xml",  dir_,     dir_ + "/fifo", kDataDir + "/empty.xml",
-      write("bad.xml", "<a>"), "",      "/dev/null",    existing + std::string("\0.x", 3),
-      write("nul.xml", std::string("\0<a/>", 5))};
+  const std::vector<std::string> refused = {dir_ + "/missing.xml",
+                                            dir_,
+                                            dir_ + "/fifo",
+                                            kDataDir + "/empty.xml",
+                                            write("bad.xml", "<a>"),
+                                            "",
+                                            "/dev/null",
+                                            existing + std::string("\0.x", 3),
+                                            write("nul.xml", std::string("\0<a/>", 5))};
   for (const std::string& path : refused) {
     ASSERT_TRUE(serializer_.parse(existing, false));
     // A FIFO without a writer must not block the call.

@@ -77,7 +77,7 @@ class TOLV_DATA_EXPORT XmlSerializer : public ISerializer {
 
  private:
   bool load(const char* text, const char* documentName);
-  void parseNode(SharedPtr<XmlNode> node);
+  void parseNode(const SharedPtr<XmlNode>& node);
   void notify(const SharedPtr<XmlNode>& node);
 
   SharedPtr<XmlNode> documentNode_;

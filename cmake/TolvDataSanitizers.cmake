@@ -1,0 +1,24 @@
+# Instrumentation for the proof builds; it applies to every target of this project, never to
+# consumers of the installed library.
+#   TOLV_DATA_SANITIZE: AddressSanitizer (leak checking included) and UndefinedBehaviorSanitizer,
+#                       stopping at the first finding.
+#   TOLV_DATA_FUZZ:     libFuzzer coverage for the fuzz targets in fuzz/ (clang only).
+option(TOLV_DATA_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+option(TOLV_DATA_FUZZ "Build the fuzz targets as libFuzzer programs (clang)" OFF)
+
+if(TOLV_DATA_SANITIZE)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+    message(FATAL_ERROR "TOLV_DATA_SANITIZE needs g++ or clang++")
+  endif()
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all
+    -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)
+endif()
+
+if(TOLV_DATA_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "TOLV_DATA_FUZZ needs clang++ (CXX=clang++); with g++ the fuzz "
+      "targets build as replay programs without it")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
