@@ -34,35 +34,35 @@ class AssocVector {
   ///@{
   /// Makes an empty map, ordered by `compare`.
   AssocVector() = default;
-  explicit AssocVector(const Compare& compare) : compare_(compare) {}
+  explicit AssocVector(const Compare& compare) : storage_(compare) {}
   ///@}
 
   ///@{
   /// The entries, in ascending key order.
-  iterator begin() noexcept { return entries_.begin(); }
-  iterator end() noexcept { return entries_.end(); }
-  const_iterator begin() const noexcept { return entries_.begin(); }
-  const_iterator end() const noexcept { return entries_.end(); }
-  const_iterator cbegin() const noexcept { return entries_.cbegin(); }
-  const_iterator cend() const noexcept { return entries_.cend(); }
+  iterator begin() noexcept { return entries().begin(); }
+  iterator end() noexcept { return entries().end(); }
+  const_iterator begin() const noexcept { return entries().begin(); }
+  const_iterator end() const noexcept { return entries().end(); }
+  const_iterator cbegin() const noexcept { return entries().cbegin(); }
+  const_iterator cend() const noexcept { return entries().cend(); }
   ///@}
 
   /// The number of entries.
-  size_type size() const noexcept { return entries_.size(); }
+  size_type size() const noexcept { return entries().size(); }
   /// True when the map holds no entry.
-  bool empty() const noexcept { return entries_.empty(); }
+  bool empty() const noexcept { return entries().empty(); }
   /// Removes every entry.
-  void clear() noexcept { entries_.clear(); }
+  void clear() noexcept { entries().clear(); }
   /// Makes room for `count` entries, so that filling the map reallocates at most once.
-  void reserve(size_type count) { entries_.reserve(count); }
+  void reserve(size_type count) { entries().reserve(count); }
 
   ///@{
   /// First entry whose key is not less than `key`, or end().
   iterator lower_bound(const Key& key) {
-    return std::lower_bound(entries_.begin(), entries_.end(), key, keyLess());
+    return std::lower_bound(entries().begin(), entries().end(), key, keyLess());
   }
   const_iterator lower_bound(const Key& key) const {
-    return std::lower_bound(entries_.begin(), entries_.end(), key, keyLess());
+    return std::lower_bound(entries().begin(), entries().end(), key, keyLess());
   }
   ///@}
 
@@ -70,11 +70,11 @@ class AssocVector {
   /// The entry with a key equal to `key`, or end().
   iterator find(const Key& key) {
     iterator at = lower_bound(key);
-    return isMatch(at, key) ? at : entries_.end();
+    return isMatch(at, key) ? at : entries().end();
   }
   const_iterator find(const Key& key) const {
     const_iterator at = lower_bound(key);
-    return isMatch(at, key) ? at : entries_.end();
+    return isMatch(at, key) ? at : entries().end();
   }
   ///@}
 
@@ -87,7 +87,7 @@ class AssocVector {
   ///@{
   /// Maps are equal when they hold equal entries in the same order.
   friend bool operator==(const AssocVector& lhs, const AssocVector& rhs) {
-    return lhs.entries_ == rhs.entries_;
+    return lhs.entries() == rhs.entries();
   }
   friend bool operator!=(const AssocVector& lhs, const AssocVector& rhs) { return !(lhs == rhs); }
   ///@}
@@ -100,30 +100,41 @@ class AssocVector {
     }
   };
 
-  KeyLess keyLess() const { return KeyLess{compare_}; }
+  KeyLess keyLess() const { return KeyLess{compare()}; }
 
   template <class It>
   bool isMatch(It at, const Key& key) const {
-    return at != entries_.end() && !compare_(key, at->first);
+    return at != entries().end() && !compare()(key, at->first);
   }
 
   template <class Entry>
   std::pair<iterator, bool> emplaceEntry(Entry&& entry) {
     // Entries that arrive in ascending order, the usual case when a map is filled from
     // sorted input, are appended without a search.
-    if (entries_.empty() || compare_(entries_.back().first, entry.first)) {
-      entries_.push_back(std::forward<Entry>(entry));
-      return {entries_.end() - 1, true};
+    if (entries().empty() || compare()(entries().back().first, entry.first)) {
+      entries().push_back(std::forward<Entry>(entry));
+      return {entries().end() - 1, true};
     }
     iterator at = lower_bound(entry.first);
-    if (compare_(entry.first, at->first)) {
-      return {entries_.insert(at, std::forward<Entry>(entry)), true};
+    if (compare()(entry.first, at->first)) {
+      return {entries().insert(at, std::forward<Entry>(entry)), true};
     }
     return {at, false};
   }
 
-  container_type entries_;
-  Compare compare_;
+  // The order lives in the base of the storage, so that an empty one (std::less) adds
+  // nothing to the size of every map.
+  struct Storage : Compare {
+    Storage() = default;
+    explicit Storage(const Compare& compare) : Compare(compare) {}
+    container_type entries;
+  };
+
+  container_type& entries() noexcept { return storage_.entries; }
+  const container_type& entries() const noexcept { return storage_.entries; }
+  const Compare& compare() const noexcept { return storage_; }
+
+  Storage storage_;
 };
 
 }  // namespace tolv
