@@ -64,7 +64,11 @@ class TOLV_DATA_EXPORT XmlNode : public INode {
    */
   void setAttributeValue(const std::string& name, const ValueType& value) override;
 
-  /// Releases the children; the element is never touched.
+  /**
+   * Releases the children, and with them every node below that no one else holds, without
+   * recursion, so that deep trees release on small stacks: a child released here has its
+   * own children released before its destructor runs. The element is never touched.
+   */
   virtual ~XmlNode();
 
  protected:
