@@ -1,5 +1,7 @@
 #include "TableReporter.h"
 
+#include <functional>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -122,46 +124,45 @@ void TableReporter::Finalize() {
 }
 
 void TableReporter::printSpeed() const {
-  const std::vector<InputInfo> inputs = tableInputs();
   *out_ << "\nMB/s of input, and in brackets the time as a multiple of the row's baseline "
            "on the same input (TinyXML Parse + delete unless named).\n\n";
-  printHeader(*out_, "case", inputs);
-  for (const CaseInfo& info : cases_) {
-    std::string row = "| " + info.label + " |";
-    bool any = false;
-    for (const InputInfo& input : inputs) {
-      const Figures* figures = find(info.id, input.name);
-      row += ' ';
-      if (figures != nullptr && figures->bytesPerSecond > 0) {
-        any = true;
-        row += megabytesPerSecond(figures->bytesPerSecond);
-        if (!info.baselineId.empty()) {
-          row += " (" + ratioText(ratio(info.id, info.baselineId, input.name)) + ")";
-        }
-      }
-      row += " |";
+  printRows("case", [this](const CaseInfo& info, const std::string& input) {
+    const Figures* figures = find(info.id, input);
+    if (figures == nullptr || figures->bytesPerSecond <= 0) return std::string();
+    std::string cell = megabytesPerSecond(figures->bytesPerSecond);
+    if (!info.baselineId.empty()) {
+      cell += " (" + ratioText(ratio(info.id, info.baselineId, input)) + ")";
     }
-    if (any) *out_ << row << '\n';
-  }
+    return cell;
+  });
 }
 
 void TableReporter::printHeap() const {
-  const std::vector<InputInfo> inputs = tableInputs();
   *out_ << "\nHeap while loaded, MB per MB of input, and in brackets as a multiple of "
            "TinyXML's document alone.\n\n";
-  printHeader(*out_, "holder", inputs);
+  printRows("holder", [this](const CaseInfo& info, const std::string& input) {
+    const Figures* figures = find(info.id, input);
+    if (figures == nullptr || figures->heapPerByte < 0) return std::string();
+    std::string cell = format("%.2f", figures->heapPerByte);
+    if (info.id != "TinyXml") cell += " (" + ratioText(heapRatio(info.id, input)) + ")";
+    return cell;
+  });
+}
+
+// One row per case that has a figure on some input; `cellFor` gives the empty text where
+// a case has none.
+void TableReporter::printRows(
+    const std::string& firstColumn,
+    const std::function<std::string(const CaseInfo&, const std::string&)>& cellFor) const {
+  const std::vector<InputInfo> inputs = tableInputs();
+  printHeader(*out_, firstColumn, inputs);
   for (const CaseInfo& info : cases_) {
     std::string row = "| " + info.label + " |";
     bool any = false;
     for (const InputInfo& input : inputs) {
-      const Figures* figures = find(info.id, input.name);
-      row += ' ';
-      if (figures != nullptr && figures->heapPerByte >= 0) {
-        any = true;
-        row += format("%.2f", figures->heapPerByte);
-        if (info.id != "TinyXml") row += " (" + ratioText(heapRatio(info.id, input.name)) + ")";
-      }
-      row += " |";
+      const std::string cell = cellFor(info, input.name);
+      any = any || !cell.empty();
+      row += ' ' + cell + " |";
     }
     if (any) *out_ << row << '\n';
   }

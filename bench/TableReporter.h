@@ -3,6 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <functional>
 #include <map>
 #include <ostream>
 #include <string>
@@ -57,6 +58,9 @@ class TableReporter : public benchmark::ConsoleReporter {
 
   void printSpeed() const;
   void printHeap() const;
+  void printRows(
+      const std::string& firstColumn,
+      const std::function<std::string(const CaseInfo&, const std::string&)>& cellFor) const;
   void printGoals() const;
   void printFill() const;
   void printGrowth() const;
