@@ -230,7 +230,9 @@ class Walk {
     }
   }
 
-  static const char* after(const char* found, std::size_t length) {
+  // Just past what a search found, or null when it found nothing.
+  template <class Char>
+  static Char* after(Char* found, std::size_t length) {
     return found != nullptr ? found + length : nullptr;
   }
 
@@ -488,20 +490,16 @@ class Walk {
   static char* subsetEnd(char* p) {
     while (p != nullptr && *p != '\0' && *p != ']') {
       if (*p == '"' || *p == '\'') {
-        p = skipPast(std::strchr(p + 1, *p), 1);
+        p = after(std::strchr(p + 1, *p), 1);
       } else if (startsWith(p, "<!--")) {
-        p = skipPast(std::strstr(p + 4, "-->"), 3);
+        p = after(std::strstr(p + 4, "-->"), 3);
       } else if (startsWith(p, "<?")) {
-        p = skipPast(std::strstr(p + 2, "?>"), 2);
+        p = after(std::strstr(p + 2, "?>"), 2);
       } else {
         ++p;
       }
     }
     return p != nullptr && *p == ']' ? p : nullptr;
-  }
-
-  static char* skipPast(char* found, std::size_t length) {
-    return found != nullptr ? found + length : nullptr;
   }
 
   // Line breaks and tabs stay, so that TinyXML's line and column numbers stay true.
