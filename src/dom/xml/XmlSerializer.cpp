@@ -127,18 +127,19 @@ void XmlSerializer::parseNode(const SharedPtr<XmlNode>& node) {
     SharedPtr<XmlNode> node;
     TiXmlElement* nextChild;
   };
-  // TinyXML keeps no count of an element's child elements, but walking them costs less than
-  // growing the list one child at a time, and leaves no spare capacity.
-  const auto withRoomForChildren = [](XmlNode* parent, TiXmlElement* firstChild) {
+  Vector<Unfinished> unfinished;
+  // Notifies a node that has just been made and puts it on the stack. TinyXML keeps no count
+  // of an element's child elements, but walking them costs less than growing the child list
+  // one child at a time, and leaves no spare capacity.
+  const auto start = [this, &unfinished](SharedPtr<XmlNode> made) {
+    notify(made);
+    TiXmlElement* const firstChild = made->getXmlElem()->FirstChildElement();
     std::size_t count = 0;
     for (TiXmlElement* e = firstChild; e != nullptr; e = e->NextSiblingElement()) ++count;
-    if (count != 0) parent->children_.reserve(parent->children_.size() + count);
-    return firstChild;
+    if (count != 0) made->children_.reserve(made->children_.size() + count);
+    unfinished.push_back({std::move(made), firstChild});
   };
-  Vector<Unfinished> unfinished;
-  notify(node);
-  unfinished.push_back(
-      {node, withRoomForChildren(node.get(), node->getXmlElem()->FirstChildElement())});
+  start(node);
   while (!unfinished.empty()) {
     Unfinished& top = unfinished.back();
     if (top.nextChild == nullptr) {
@@ -149,10 +150,7 @@ void XmlSerializer::parseNode(const SharedPtr<XmlNode>& node) {
     }
     TiXmlElement* const element = top.nextChild;
     top.nextChild = element->NextSiblingElement();
-    SharedPtr<XmlNode> child = boost::make_shared<BuiltNode>(element, document_);
-    notify(child);
-    TiXmlElement* const firstChild = withRoomForChildren(child.get(), element->FirstChildElement());
-    unfinished.push_back({std::move(child), firstChild});
+    start(boost::make_shared<BuiltNode>(element, document_));
   }
 }
 
