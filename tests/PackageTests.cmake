@@ -10,14 +10,21 @@ add_test(NAME PackageInstall
     -DLIBDIR=${CMAKE_INSTALL_LIBDIR} -P "${CMAKE_CURRENT_SOURCE_DIR}/PackageInstall.cmake")
 set_tests_properties(PackageInstall PROPERTIES FIXTURES_SETUP TolvDataPackage)
 
-add_test(NAME PackageFindPackage
-  COMMAND "${CMAKE_CTEST_COMMAND}" --build-and-test
-    "${consumer_source}" "${CMAKE_CURRENT_BINARY_DIR}/package/find-package"
-    --build-generator "${CMAKE_GENERATOR}"
-    --build-options "-DCMAKE_PREFIX_PATH=${package_prefix}"
-      "-DCMAKE_CXX_COMPILER=${CMAKE_CXX_COMPILER}"
-      -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF
-    --test-command consumer "${consumer_input}")
+# Builds examples/consumer in build/tests/package/FOLDER with the one option that tells it
+# where to find the package, then runs it.
+function(tolv_data_add_consumer_test name folder find_option)
+  add_test(NAME ${name}
+    COMMAND "${CMAKE_CTEST_COMMAND}" --build-and-test
+      "${consumer_source}" "${CMAKE_CURRENT_BINARY_DIR}/package/${folder}"
+      --build-generator "${CMAKE_GENERATOR}"
+      --build-options "${find_option}"
+        "-DCMAKE_CXX_COMPILER=${CMAKE_CXX_COMPILER}"
+        -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF
+      --test-command consumer "${consumer_input}")
+endfunction()
+
+tolv_data_add_consumer_test(PackageFindPackage find-package
+  "-DCMAKE_PREFIX_PATH=${package_prefix}")
 set_tests_properties(PackageFindPackage PROPERTIES FIXTURES_REQUIRED TolvDataPackage)
 
 if(PKG_CONFIG_EXECUTABLE)
@@ -46,14 +53,7 @@ if(TARGET tolv-xml)
 endif()
 
 # A consumer may also use the build tree itself, without installing.
-add_test(NAME PackageBuildTree
-  COMMAND "${CMAKE_CTEST_COMMAND}" --build-and-test
-    "${consumer_source}" "${CMAKE_CURRENT_BINARY_DIR}/package/build-tree"
-    --build-generator "${CMAKE_GENERATOR}"
-    --build-options "-Dtolv_data_DIR=${PROJECT_BINARY_DIR}"
-      "-DCMAKE_CXX_COMPILER=${CMAKE_CXX_COMPILER}"
-      -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF
-    --test-command consumer "${consumer_input}")
+tolv_data_add_consumer_test(PackageBuildTree build-tree "-Dtolv_data_DIR=${PROJECT_BINARY_DIR}")
 
 if(BUILD_SHARED_LIBS AND CMAKE_NM)
   add_test(NAME ExportedSymbols
