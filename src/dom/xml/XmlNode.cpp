@@ -145,6 +145,26 @@ void XmlNode::setAttributeValue(const std::string& name, const ValueType& value)
   element_->SetAttribute(name, boost::get<std::string>(value));
 }
 
+std::string XmlNode::getText() const {
+  std::string text;
+  if (element_ == nullptr) return text;
+  for (const TiXmlNode* child = element_->FirstChild(); child != nullptr;
+       child = child->NextSibling()) {
+    const TiXmlText* const piece = child->ToText();
+    if (piece != nullptr) text += piece->ValueStr();
+  }
+  return text;
+}
+
+int XmlNode::getLine() const { return element_ != nullptr ? element_->Row() : 0; }
+
+int XmlNode::getColumn() const { return element_ != nullptr ? element_->Column() : 0; }
+
+std::string getText(const NodePtr& node) {
+  const auto* const xmlNode = dynamic_cast<const XmlNode*>(node.get());
+  return xmlNode != nullptr ? xmlNode->getText() : std::string();
+}
+
 }  // namespace xml
 }  // namespace dom
 }  // namespace data

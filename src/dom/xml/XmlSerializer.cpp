@@ -174,6 +174,8 @@ void XmlSerializer::reset() {
 
 NodePtr XmlSerializer::getDocumentNode() const { return documentNode_; }
 
+const LoadReport& XmlSerializer::getLoadReport() const { return report_; }
+
 }  // namespace xml
 }  // namespace dom
 }  // namespace data

@@ -65,6 +65,17 @@ class TOLV_DATA_EXPORT XmlNode : public INode {
   void setAttributeValue(const std::string& name, const ValueType& value) override;
 
   /**
+   * The element's own text: its direct text and CDATA children joined in document order, as
+   * TinyXML delivers them (entities replaced, white space condensed as TinyXML does). Text
+   * inside child elements belongs to those children. The empty text without an element.
+   */
+  std::string getText() const;
+  /// The 1-based line where the element starts in its text; 0 without an element.
+  int getLine() const;
+  /// The 1-based column where the element starts (a tab counts as one); 0 without an element.
+  int getColumn() const;
+
+  /**
    * Releases the children, and with them every node below that no one else holds, without
    * recursion, so that deep trees release on small stacks: a child released here has its
    * own children released before its destructor runs. The element is never touched.
@@ -90,6 +101,13 @@ class TOLV_DATA_EXPORT XmlNode : public INode {
   AttributeMap attributes_;
   SharedPtr<TiXmlDocument> document_;
 };
+
+/**
+ * The text of `node` (see XmlNode::getText()) when it is an XmlNode; the empty text for an
+ * empty handle or a node of another type. The same as
+ * `boost::dynamic_pointer_cast<XmlNode>(node)->getText()` for an XmlNode.
+ */
+TOLV_DATA_EXPORT std::string getText(const NodePtr& node);
 
 }  // namespace xml
 }  // namespace dom

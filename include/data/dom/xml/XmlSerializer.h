@@ -7,6 +7,7 @@
 #include "base/Version.h"
 #include "data/Export.h"
 #include "data/dom/ISerializer.h"
+#include "data/dom/xml/LoadReport.h"
 #include "data/dom/xml/XmlNode.h"
 
 class TiXmlDocument;
@@ -75,6 +76,12 @@ class TOLV_DATA_EXPORT XmlSerializer : public ISerializer {
   /// The root node of the last successful parse, or an empty handle.
   NodePtr getDocumentNode() const override;
 
+  /**
+   * Why the last parse() or parseData() succeeded or failed, and where; kNothingLoaded
+   * before the first and after reset(). The calls themselves still answer only true or false.
+   */
+  const LoadReport& getLoadReport() const;
+
  private:
   bool load(const char* text, const char* documentName);
   void parseNode(const SharedPtr<XmlNode>& node);
@@ -84,6 +91,7 @@ class TOLV_DATA_EXPORT XmlSerializer : public ISerializer {
   TiXmlElement* rootElement_ = nullptr;
   SharedPtr<TiXmlDocument> document_;
   bool emitSignals_ = false;
+  LoadReport report_;
 };
 
 }  // namespace xml

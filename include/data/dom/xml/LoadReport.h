@@ -1,0 +1,51 @@
+#ifndef TOLV_DATA_DOM_XML_LOADREPORT_H
+#define TOLV_DATA_DOM_XML_LOADREPORT_H
+
+#include <string>
+
+namespace tolv {
+namespace data {
+namespace dom {
+namespace xml {
+
+/// What the last parse() or parseData() of an XmlSerializer came to.
+enum class LoadStatus {
+  kNothingLoaded,        ///< No parse yet, or reset() since.
+  kLoaded,               ///< The whole text was read into the tree.
+  kLoadedPartly,         ///< Loaded, but TinyXML dropped what follows the root element.
+  kNoSuchFile,           ///< The file does not exist.
+  kNotRegularFile,       ///< A directory, FIFO, device or socket.
+  kUnreadable,           ///< The file exists but cannot be opened or read.
+  kEmpty,                ///< Nothing but white space, or an empty file.
+  kUnsupportedEncoding,  ///< UTF-16 or UTF-32, by byte-order mark or by the shape of "<?xml".
+  kTooDeep,              ///< Elements nest deeper than XmlSerializer::kMaxDepth.
+  kTooManyAttributes,    ///< One element carries more than XmlSerializer::kMaxAttributes.
+  kTooLarge,             ///< A line or the text is too long for TinyXML's int counters.
+  kUnterminatedDoctype,  ///< The DOCTYPE's internal subset, or a literal in it, never ends.
+  kMalformed,            ///< TinyXML reports an error.
+  kNoRootElement,        ///< Well-formed as far as TinyXML reads, but without an element.
+  kStopped,              ///< A slot called reset() while the tree was built.
+};
+
+/**
+ * Why the last load of an XmlSerializer succeeded or failed, and where in the text.
+ *
+ * parse() and parseData() still answer only true or false; the report stands beside them.
+ */
+struct LoadReport {
+  /// What the load came to.
+  LoadStatus status = LoadStatus::kNothingLoaded;
+  /// One line in English for a person, without a final full stop; empty for kLoaded.
+  std::string description;
+  /// The 1-based line of the place the description names, or 0 where there is none.
+  int line = 0;
+  /// The 1-based column of that place (a tab counts as one), or 0 where there is none.
+  int column = 0;
+};
+
+}  // namespace xml
+}  // namespace dom
+}  // namespace data
+}  // namespace tolv
+
+#endif  // TOLV_DATA_DOM_XML_LOADREPORT_H
