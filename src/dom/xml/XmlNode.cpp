@@ -160,11 +160,6 @@ int XmlNode::getLine() const { return element_ != nullptr ? element_->Row() : 0;
 
 int XmlNode::getColumn() const { return element_ != nullptr ? element_->Column() : 0; }
 
-std::string getText(const NodePtr& node) {
-  const auto* const xmlNode = dynamic_cast<const XmlNode*>(node.get());
-  return xmlNode != nullptr ? xmlNode->getText() : std::string();
-}
-
 }  // namespace xml
 }  // namespace dom
 }  // namespace data

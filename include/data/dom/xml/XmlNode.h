@@ -107,7 +107,10 @@ class TOLV_DATA_EXPORT XmlNode : public INode {
  * empty handle or a node of another type. The same as
  * `boost::dynamic_pointer_cast<XmlNode>(node)->getText()` for an XmlNode.
  */
-TOLV_DATA_EXPORT std::string getText(const NodePtr& node);
+inline std::string getText(const NodePtr& node) {
+  const auto* const xmlNode = dynamic_cast<const XmlNode*>(node.get());
+  return xmlNode != nullptr ? xmlNode->getText() : std::string();
+}
 
 }  // namespace xml
 }  // namespace dom
