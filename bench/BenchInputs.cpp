@@ -138,5 +138,80 @@ std::string wideRoot(int count) {
   return out;
 }
 
+const std::vector<SmallDocument>& smallDocuments() {
+  static const std::vector<SmallDocument> documents = {
+      {"status", "<status code=\"200\" state=\"ok\"><uptime>86400</uptime></status>"},
+      {"config",
+       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+       "<config version=\"3\">\n"
+       "  <server host=\"0.0.0.0\" port=\"8080\" workers=\"4\"/>\n"
+       "  <database url=\"postgres://db.local/app\" pool=\"16\" timeout=\"30\"/>\n"
+       "  <cache enabled=\"true\" size=\"256\"/>\n"
+       "  <log level=\"info\" file=\"/var/log/app.log\"/>\n"
+       "  <features>\n"
+       "    <feature name=\"search\" enabled=\"true\"/>\n"
+       "    <feature name=\"export\" enabled=\"false\"/>\n"
+       "  </features>\n"
+       "</config>\n"},
+      {"icon",
+       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+       "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"24\" height=\"24\" "
+       "viewBox=\"0 0 24 24\">\n"
+       "  <g fill=\"none\" stroke=\"#333\" stroke-width=\"2\" stroke-linecap=\"round\">\n"
+       "    <circle cx=\"12\" cy=\"12\" r=\"9\"/>\n"
+       "    <path d=\"M12 7v5l3 3\"/>\n"
+       "    <path d=\"M4.5 4.5l2 2M19.5 4.5l-2 2\"/>\n"
+       "    <rect x=\"10\" y=\"1\" width=\"4\" height=\"2\" rx=\"1\"/>\n"
+       "  </g>\n"
+       "</svg>\n"},
+      {"message",
+       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+       "<env:Envelope xmlns:env=\"http://www.w3.org/2003/05/soap-envelope\">\n"
+       "  <env:Header>\n"
+       "    <m:id xmlns:m=\"urn:example:msg\">5f2c9a41-7d0e-4b1a-9c3e-2a8b6d4f1e07</m:id>\n"
+       "    <m:sent xmlns:m=\"urn:example:msg\">2026-12-22T09:30:00Z</m:sent>\n"
+       "  </env:Header>\n"
+       "  <env:Body>\n"
+       "    <o:order xmlns:o=\"urn:example:orders\" number=\"10482\" currency=\"EUR\">\n"
+       "      <o:line sku=\"A-1001\" qty=\"2\" price=\"19.90\"/>\n"
+       "      <o:line sku=\"B-2040\" qty=\"1\" price=\"149.00\"/>\n"
+       "      <o:note>Leave at the front desk &amp; ring twice.</o:note>\n"
+       "    </o:order>\n"
+       "  </env:Body>\n"
+       "</env:Envelope>\n"},
+      {"feeditem",
+       "<item>\n"
+       "  <title>Release 4.2 is out</title>\n"
+       "  <link>https://example.org/news/release-4-2</link>\n"
+       "  <guid isPermaLink=\"false\">example.org-news-2026-12-21-0042</guid>\n"
+       "  <pubDate>Mon, 21 Dec 2026 16:00:00 GMT</pubDate>\n"
+       "  <category>releases</category>\n"
+       "  <description>Faster start-up, a smaller footprint and fixes for the import "
+       "of large archives; see the notes for the full list.</description>\n"
+       "  <enclosure url=\"https://example.org/media/4.2.mp3\" length=\"4812342\" "
+       "type=\"audio/mpeg\"/>\n"
+       "</item>\n"},
+      {"policy",
+       "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-BUS Bus Configuration 1.0//EN\"\n"
+       " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+       "<busconfig>\n"
+       "  <policy user=\"root\">\n"
+       "    <allow own=\"org.example.Daemon\"/>\n"
+       "    <allow send_destination=\"org.example.Daemon\"/>\n"
+       "  </policy>\n"
+       "  <policy context=\"default\">\n"
+       "    <deny own=\"org.example.Daemon\"/>\n"
+       "    <allow send_destination=\"org.example.Daemon\" "
+       "send_interface=\"org.example.Daemon.Status\"/>\n"
+       "  </policy>\n"
+       "</busconfig>\n"},
+      {"row",
+       "<row id=\"1042\" name=\"lantern\" kind=\"k7\" price=\"318.25\" qty=\"12\" "
+       "code=\"C48213377\" date=\"2024-05-17\" active=\"true\" owner=\"north\" "
+       "region=\"eu-west\" weight=\"1.75\" tag=\"ember\"/>"},
+  };
+  return documents;
+}
+
 }  // namespace bench
 }  // namespace tolv

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace tolv {
 namespace bench {
@@ -16,6 +17,7 @@ enum class InputKind {
   kFile,           ///< a file named on the command line
   kGrowthSmall,    ///< (a) at a small size, for the growth of time with size
   kGrowthLarge,    ///< (a) at a large size, for the same
+  kSmall,          ///< one of the small documents, where the fixed cost of a load shows
 };
 
 /// One document the cases run on, in memory and as a file.
@@ -44,6 +46,15 @@ std::string nested(std::size_t bytes, int depth);
 std::string manyAttributes(int count);
 /// A root with `count` empty children named child0 ... child{count-1}.
 std::string wideRoot(int count);
+
+/// A small document of a common shape, named for what it stands for.
+struct SmallDocument {
+  const char* name;
+  const char* text;
+};
+
+/// Seven shapes of 60 to 700 bytes, as most configuration files, messages and replies are.
+const std::vector<SmallDocument>& smallDocuments();
 
 }  // namespace bench
 }  // namespace tolv

@@ -1,21 +1,31 @@
-// Runs one kind of load cycle a fixed number of times, to be counted by callgrind, whose
+// Runs one kind of load a fixed number of times, to be counted by callgrind, whose
 // instruction counts do not depend on what else the machine runs:
 //
-//   valgrind --tool=callgrind tolv_data_cycles MODE INPUT [ROUNDS]
+//   valgrind --tool=callgrind --toggle-collect='*measured*' tolv_data_cycles MODE INPUT [ROUNDS]
 //
-// MODE is none (reads the input only), prepare (one pre-pass), tinyxml (one pre-pass, then
-// ROUNDS TinyXML parses and deletions of the prepared text), off, on or slots (ROUNDS
-// parseData and reset cycles with notifications off, on without slots, on with a slot on each
-// signal). INPUT is a file or attributes, text or nested, generated at 1 MB. A cycle costs
-// (off - none) / ROUNDS; TinyXML's parse costs (tinyxml - prepare) / ROUNDS.
+// Only the function measured() is counted, so the modes compare directly. MODE is
+//   tinyxml   TinyXML Parse + delete of the text the library hands it (the baseline)
+//   prepare   the padded copy and its pre-pass
+//   off, on, slots
+//             parseData + reset with notifications off, on without slots, on with a slot on
+//             each signal, one serializer for all rounds
+//   fresh     a new serializer, parseData and destruction each round
+//   loadfile  TinyXML LoadFile + delete of a file holding that text
+//   file      parse() of a file holding the input + reset
+// INPUT is attributes, text or nested (generated at 1 MB), small (one round loads each small
+// document once) or a file. scripts/bench --cycles runs them all and prints the ratios.
 
 #include <tinyxml.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <iterator>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "BenchInputs.h"
 #include "PreparedText.h"
@@ -27,13 +37,25 @@ using tolv::data::dom::NodePtr;
 using tolv::data::dom::xml::PreparedText;
 using tolv::data::dom::xml::XmlSerializer;
 
-std::string input(const std::string& name) {
+struct Document {
+  std::string text;
+  std::string tinyXmlText;
+  std::string file;
+  std::string tinyXmlFile;
+};
+
+std::vector<std::string> texts(const std::string& name) {
   constexpr std::size_t kBytes = 1u << 20;
-  if (name == "attributes") return tolv::bench::attributeHeavy(kBytes);
-  if (name == "text") return tolv::bench::textHeavy(kBytes);
-  if (name == "nested") return tolv::bench::nested(kBytes, 200);
+  if (name == "attributes") return {tolv::bench::attributeHeavy(kBytes)};
+  if (name == "text") return {tolv::bench::textHeavy(kBytes)};
+  if (name == "nested") return {tolv::bench::nested(kBytes, 200)};
+  if (name == "small") {
+    std::vector<std::string> all;
+    for (const auto& document : tolv::bench::smallDocuments()) all.emplace_back(document.text);
+    return all;
+  }
   std::ifstream in(name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return {std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>())};
 }
 
 std::string prepared(const std::string& text) {
@@ -43,42 +65,119 @@ std::string prepared(const std::string& text) {
   return std::string(prepared.text(), prepared.size());
 }
 
-std::size_t cycles(const std::string& mode, const std::string& text, int rounds) {
-  XmlSerializer serializer;
-  std::size_t notified = 0;
-  if (mode == "slots") {
-    serializer.connectNodeParsed([&notified](const NodePtr&) { ++notified; });
-    serializer.connectAttributeParsed([&notified](const std::string&) { ++notified; });
+std::string writeScratch(const std::string& text, int index, const char* kind) {
+  const std::string file = "/tmp/tolv_data_cycles." + std::to_string(::getpid()) + "." +
+                           std::to_string(index) + "." + kind + ".xml";
+  std::ofstream(file, std::ios::binary) << text;
+  return file;
+}
+
+std::vector<Document> documents(const std::string& name, bool withFiles) {
+  std::vector<Document> all;
+  for (std::string& text : texts(name)) {
+    Document document;
+    document.tinyXmlText = prepared(text);
+    document.text = std::move(text);
+    if (withFiles) {
+      const int index = static_cast<int>(all.size());
+      document.file = writeScratch(document.text, index, "text");
+      document.tinyXmlFile = writeScratch(document.tinyXmlText, index, "tinyxml");
+    }
+    all.push_back(std::move(document));
   }
+  return all;
+}
+
+enum class Mode { kTinyXml, kPrepare, kOff, kOn, kSlots, kFresh, kLoadFile, kFile, kUnknown };
+
+Mode modeNamed(const std::string& name) {
+  const std::pair<const char*, Mode> kModes[] = {
+      {"tinyxml", Mode::kTinyXml},   {"prepare", Mode::kPrepare},
+      {"off", Mode::kOff},           {"on", Mode::kOn},
+      {"slots", Mode::kSlots},       {"fresh", Mode::kFresh},
+      {"loadfile", Mode::kLoadFile}, {"file", Mode::kFile}};
+  for (const auto& [modeName, mode] : kModes) {
+    if (name == modeName) return mode;
+  }
+  return Mode::kUnknown;
+}
+
+bool loadOnce(Mode mode, const Document& document, XmlSerializer* serializer) {
+  switch (mode) {
+    case Mode::kTinyXml: {
+      auto* const tinyXml = new TiXmlDocument();
+      tinyXml->Parse(document.tinyXmlText.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
+      const bool parsed = !tinyXml->Error();
+      delete tinyXml;
+      return parsed;
+    }
+    case Mode::kPrepare: {
+      PreparedText text;
+      text.assign(document.text.data(), document.text.size());
+      return text.check(XmlSerializer::kMaxDepth, XmlSerializer::kMaxAttributes) ==
+             PreparedText::Verdict::kReady;
+    }
+    case Mode::kFresh: {
+      XmlSerializer fresh;
+      return fresh.parseData(document.text, false);
+    }
+    case Mode::kLoadFile: {
+      TiXmlDocument tinyXml(document.tinyXmlFile.c_str());
+      return tinyXml.LoadFile(TIXML_DEFAULT_ENCODING);
+    }
+    case Mode::kFile: {
+      const bool parsed = serializer->parse(document.file, false);
+      serializer->reset();
+      return parsed;
+    }
+    default: {
+      const bool parsed = serializer->parseData(document.text, mode != Mode::kOff);
+      serializer->reset();
+      return parsed;
+    }
+  }
+}
+
+// The part callgrind counts. Never inlined, so that its name stays in the profile.
+__attribute__((noinline)) std::size_t measured(Mode mode, const std::vector<Document>& all,
+                                               int rounds, XmlSerializer* serializer) {
+  std::size_t loaded = 0;
   for (int round = 0; round < rounds; ++round) {
-    notified += serializer.parseData(text, mode != "off") ? 1u : 0u;
-    serializer.reset();
+    for (const Document& document : all) loaded += loadOnce(mode, document, serializer) ? 1u : 0u;
   }
-  return notified;
+  return loaded;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::cerr << "usage: tolv_data_cycles none|prepare|tinyxml|off|on|slots INPUT [ROUNDS]\n";
+    std::cerr << "usage: tolv_data_cycles "
+                 "tinyxml|prepare|off|on|slots|fresh|loadfile|file INPUT [ROUNDS]\n";
     return 2;
   }
-  const std::string mode = argv[1];
-  const std::string text = input(argv[2]);
+  const Mode mode = modeNamed(argv[1]);
+  if (mode == Mode::kUnknown) {
+    std::cerr << "tolv_data_cycles: unknown mode " << argv[1] << '\n';
+    return 2;
+  }
+  const bool withFiles = mode == Mode::kLoadFile || mode == Mode::kFile;
+  const std::vector<Document> all = documents(argv[2], withFiles);
   const int rounds = argc > 3 ? std::atoi(argv[3]) : 3;
-  std::size_t result = 0;
-  if (mode == "prepare") {
-    result = prepared(text).size();
-  } else if (mode == "tinyxml") {
-    const std::string tinyXmlText = prepared(text);
-    for (int round = 0; round < rounds; ++round) {
-      TiXmlDocument document;
-      document.Parse(tinyXmlText.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
-      result += document.Error() ? 0u : 1u;
+  XmlSerializer serializer;
+  std::size_t notified = 0;
+  if (mode == Mode::kSlots) {
+    serializer.connectNodeParsed([&notified](const NodePtr&) { ++notified; });
+    serializer.connectAttributeParsed([&notified](const std::string&) { ++notified; });
+  }
+  // One load before counting, so that what is made once per process is not counted.
+  for (const Document& document : all) loadOnce(Mode::kOff, document, &serializer);
+  const std::size_t result = measured(mode, all, rounds, &serializer) + notified;
+  for (const Document& document : all) {
+    if (withFiles) {
+      std::remove(document.file.c_str());
+      std::remove(document.tinyXmlFile.c_str());
     }
-  } else if (mode != "none") {
-    result = cycles(mode, text, rounds);
   }
   std::cout << result << '\n';
   return 0;

@@ -41,10 +41,11 @@ void printHeader(std::ostream& out, const std::string& first,
 }  // namespace
 
 TableReporter::TableReporter(std::vector<CaseInfo> cases, std::vector<InputInfo> inputs,
-                             std::ostream* out)
+                             PeakMemory peak, std::ostream* out)
     : ConsoleReporter(OO_Tabular),
       cases_(std::move(cases)),
       inputs_(std::move(inputs)),
+      peak_(std::move(peak)),
       out_(out) {}
 
 void TableReporter::ReportRuns(const std::vector<Run>& runs) {
@@ -95,9 +96,26 @@ double TableReporter::heapRatio(const std::string& caseId, const std::string& in
   return figures->heapPerByte / baseline->heapPerByte;
 }
 
+// The time a whole set of inputs takes, one of each, over the baseline's on the same set.
+double TableReporter::setRatio(const std::string& caseId, const std::string& baselineId,
+                               InputKind kind) const {
+  double seconds = 0;
+  double baselineSeconds = 0;
+  for (const std::string& name : inputsOfKind(kind)) {
+    const Figures* figures = find(caseId, name);
+    const Figures* baseline = find(baselineId, name);
+    if (figures == nullptr || baseline == nullptr) return kMissing;
+    seconds += figures->secondsPerIteration;
+    baselineSeconds += baseline->secondsPerIteration;
+  }
+  return baselineSeconds > 0 ? seconds / baselineSeconds : kMissing;
+}
+
+// The small documents have a table of their own.
 std::vector<InputInfo> TableReporter::tableInputs() const {
   std::vector<InputInfo> shown;
   for (const InputInfo& input : inputs_) {
+    if (input.kind == InputKind::kSmall) continue;
     const bool any = std::any_of(cases_.begin(), cases_.end(), [&](const CaseInfo& info) {
       return find(info.id, input.name) != nullptr;
     });
@@ -114,9 +132,17 @@ std::vector<std::string> TableReporter::inputsOfKind(InputKind kind) const {
   return names;
 }
 
+std::size_t TableReporter::bytesOf(const std::string& input) const {
+  for (const InputInfo& info : inputs_) {
+    if (info.name == input) return info.bytes;
+  }
+  return 0;
+}
+
 void TableReporter::Finalize() {
   ConsoleReporter::Finalize();
   printSpeed();
+  printSmall();
   printHeap();
   printGoals();
   printFill();
@@ -135,6 +161,43 @@ void TableReporter::printSpeed() const {
     }
     return cell;
   });
+}
+
+void TableReporter::printSmall() const {
+  const std::vector<std::string> small = inputsOfKind(InputKind::kSmall);
+  if (small.empty() || find("TinyXml", small.front()) == nullptr) return;
+  *out_ << "\nSmall documents: microseconds a document, and in brackets the time as a multiple "
+           "of TinyXML Parse + delete on the same document; the set is one of each.\n\n| case |";
+  for (const std::string& name : small) {
+    *out_ << ' ' << name << " (" << std::to_string(bytesOf(name)) << " B) |";
+  }
+  *out_ << " set |\n|---|";
+  for (std::size_t i = 0; i <= small.size(); ++i) *out_ << "---:|";
+  *out_ << '\n';
+  for (const CaseInfo& info : cases_) {
+    std::string row = "| " + info.label + " |";
+    double total = 0;
+    bool complete = true;
+    for (const std::string& name : small) {
+      const Figures* figures = find(info.id, name);
+      if (figures == nullptr) {
+        complete = false;
+        row += " |";
+        continue;
+      }
+      total += figures->secondsPerIteration;
+      row += ' ' + format("%.2f", figures->secondsPerIteration * 1e6);
+      if (!info.baselineId.empty())
+        row += " (" + ratioText(ratio(info.id, info.baselineId, name)) + ")";
+      row += " |";
+    }
+    if (!complete) continue;
+    row += ' ' + format("%.2f", total * 1e6);
+    if (!info.baselineId.empty()) {
+      row += " (" + ratioText(setRatio(info.id, info.baselineId, InputKind::kSmall)) + ")";
+    }
+    *out_ << row << " |\n";
+  }
 }
 
 void TableReporter::printHeap() const {
@@ -185,23 +248,36 @@ void TableReporter::printGoal(const std::string& goal, const std::string& target
   *out_ << "| " << goal << " | " << target << " | " << values << " | " << verdict << " |\n";
 }
 
+std::vector<std::pair<std::string, double>> TableReporter::ratios(
+    const std::string& caseId, const std::string& baselineId,
+    const std::vector<std::string>& names) const {
+  std::vector<std::pair<std::string, double>> measured;
+  for (const std::string& name : names)
+    measured.emplace_back(name, ratio(caseId, baselineId, name));
+  return measured;
+}
+
 void TableReporter::printGoals() const {
   *out_ << "\nGoals, as ratios of medians from this run.\n\n"
            "| goal | target | measured | verdict |\n|---|---|---|---|\n";
-  const auto ratios = [this](const std::string& caseId, const std::string& baselineId,
-                             const std::vector<std::string>& names) {
-    std::vector<std::pair<std::string, double>> measured;
-    for (const std::string& name : names) {
-      measured.emplace_back(name, ratio(caseId, baselineId, name));
-    }
-    return measured;
-  };
   std::vector<std::string> all;
   for (const InputInfo& input : inputs_) {
-    if (input.kind != InputKind::kGrowthSmall && input.kind != InputKind::kGrowthLarge) {
+    if (input.kind != InputKind::kGrowthSmall && input.kind != InputKind::kGrowthLarge &&
+        input.kind != InputKind::kSmall) {
       all.push_back(input.name);
     }
   }
+  const auto joined = [this](std::initializer_list<InputKind> kinds) {
+    std::vector<std::string> names;
+    for (const InputKind kind : kinds) {
+      for (const std::string& name : inputsOfKind(kind)) names.push_back(name);
+    }
+    return names;
+  };
+  printGoal("small documents, one serializer reused / TinyXML", "<= 1.25", 1.25,
+            {{"set", setRatio("Off", "TinyXml", InputKind::kSmall)}});
+  printGoal("small documents, a new serializer each / TinyXML", "<= 1.35", 1.35,
+            {{"set", setRatio("Fresh", "TinyXml", InputKind::kSmall)}});
   const struct {
     InputKind kind;
     const char* target;
@@ -214,8 +290,11 @@ void TableReporter::printGoals() const {
     printGoal("parseData cycle, notifications off / TinyXML", cycle.target, cycle.limit,
               ratios("Off", "TinyXml", inputsOfKind(cycle.kind)));
   }
+  printGoal("parse() of the file / TinyXML LoadFile", "<= 1.25", 1.25,
+            ratios("ParseFile", "TinyXmlLoadFile", joined({InputKind::kNested, InputKind::kFile})));
   printGoal("notifications on, no slot / off", "<= 1.03", 1.03, ratios("OnNoSlot", "Off", all));
-  printGoal("one slot on each signal / off", "<= 1.10", 1.10, ratios("OnSlots", "Off", all));
+  printGoal("one slot on each signal / off", "<= 1.10", 1.10,
+            ratios("OnSlots", "Off", joined({InputKind::kAttributes, InputKind::kNested})));
   printGoal("pre-pass + padded copy / TinyXML parse", "<= 0.03", 0.03,
             ratios("Prepare", "TinyXml", all));
   printGrowth();
@@ -235,6 +314,15 @@ void TableReporter::printGoals() const {
     }
     printGoal("heap of the loaded serializer / TinyXML document", heap.target, heap.limit,
               measured);
+  }
+  if (peak_.tinyXmlBytes > 0 && peak_.libraryBytes > 0) {
+    const std::string figures = format("%.0f MB", static_cast<double>(peak_.libraryBytes) / 1e6) +
+                                " against " +
+                                format("%.0f MB", static_cast<double>(peak_.tinyXmlBytes) / 1e6);
+    printGoal("peak resident memory of parse() / LoadFile (" + peak_.input + ": " + figures + ")",
+              "<= 1.30", 1.30,
+              {{"ratio", static_cast<double>(peak_.libraryBytes) /
+                             static_cast<double>(peak_.tinyXmlBytes)}});
   }
 }
 

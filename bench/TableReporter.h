@@ -3,6 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <ostream>
@@ -26,16 +27,26 @@ struct CaseInfo {
 struct InputInfo {
   std::string name;
   InputKind kind;
+  std::size_t bytes;
+};
+
+/// Peak resident memory of one load of a large file, each subject in a process of its own.
+struct PeakMemory {
+  std::string input;
+  std::size_t tinyXmlBytes = 0;  ///< a process that only calls TinyXML's LoadFile
+  std::size_t libraryBytes = 0;  ///< a process that only calls parse()
 };
 
 /**
  * Shows the usual console output on stderr and, once all runs are done, prints markdown
- * tables to `out`: MB/s and time ratio per case and input, heap per MB of input, the goals,
- * and the growth of the attribute map fill. With repetitions it reads the medians.
+ * tables to `out`: MB/s and time ratio per case and input, the small documents, heap per MB
+ * of input, the goals, and the growth of the attribute map fill. With repetitions it reads
+ * the medians.
  */
 class TableReporter : public benchmark::ConsoleReporter {
  public:
-  TableReporter(std::vector<CaseInfo> cases, std::vector<InputInfo> inputs, std::ostream* out);
+  TableReporter(std::vector<CaseInfo> cases, std::vector<InputInfo> inputs, PeakMemory peak,
+                std::ostream* out);
 
   void ReportRuns(const std::vector<Run>& runs) override;
   void Finalize() override;
@@ -53,10 +64,13 @@ class TableReporter : public benchmark::ConsoleReporter {
   double ratio(const std::string& caseId, const std::string& baselineId,
                const std::string& input) const;
   double heapRatio(const std::string& caseId, const std::string& input) const;
+  double setRatio(const std::string& caseId, const std::string& baselineId, InputKind kind) const;
   std::vector<InputInfo> tableInputs() const;
   std::vector<std::string> inputsOfKind(InputKind kind) const;
+  std::size_t bytesOf(const std::string& input) const;
 
   void printSpeed() const;
+  void printSmall() const;
   void printHeap() const;
   void printRows(
       const std::string& firstColumn,
@@ -66,9 +80,13 @@ class TableReporter : public benchmark::ConsoleReporter {
   void printGrowth() const;
   void printGoal(const std::string& goal, const std::string& target, double limit,
                  const std::vector<std::pair<std::string, double>>& measured) const;
+  std::vector<std::pair<std::string, double>> ratios(const std::string& caseId,
+                                                     const std::string& baselineId,
+                                                     const std::vector<std::string>& names) const;
 
   std::vector<CaseInfo> cases_;
   std::vector<InputInfo> inputs_;
+  PeakMemory peak_;
   std::ostream* out_;
   std::map<std::string, Figures> figures_;
 };

@@ -1,7 +1,12 @@
 // Benchmarks of tolv_data against raw TinyXML, the floor every document passes through, and
 // beside other XML readers. Every case reports MB/s of input; see scripts/bench for the table.
 //
-//   tolv_data_bench [benchmark flags] [--input-mb=N] [--no-growth] [--markdown] [FILE...]
+//   tolv_data_bench [benchmark flags] [--input-mb=N] [--no-growth] [--peak-mb=N] [--markdown]
+//                   [FILE...]
+//
+// --peak-mb=N sets the size of the file whose peak resident memory is measured (0 leaves
+// that out); the program runs itself once per subject for it, as
+//   tolv_data_bench --peak-of=tinyxml|library FILE
 
 #include <tinyxml.h>
 #include <unistd.h>
@@ -9,6 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -104,6 +110,15 @@ void parseData(benchmark::State& state, const Input& input, Notifications notifi
     serializer.reset();
   }
   benchmark::DoNotOptimize(nodes + attributes);
+  setBytes(state, input);
+}
+
+// A new serializer for every document, as a caller that loads one reply and drops it does.
+void parseDataFresh(benchmark::State& state, const Input& input) {
+  for (auto _ : state) {
+    XmlSerializer serializer;
+    benchmark::DoNotOptimize(serializer.parseData(input.text, false));
+  }
   setBytes(state, input);
 }
 
@@ -212,13 +227,18 @@ void getNodeByName(benchmark::State& state) {
 
 using CaseFunction = std::function<void(benchmark::State&, const Input&)>;
 
+// Which inputs a case runs on.
+enum Scope : unsigned {
+  kOnMain = 1,           ///< the generated inputs and the real files
+  kOnGrowth = 2,         ///< the inputs that only measure growth
+  kOnSmall = 4,          ///< the small documents
+  kOnMaxAttributes = 8,  ///< the element with the most attributes (part of the main inputs)
+};
+
 struct Case {
   CaseInfo info;
   CaseFunction run;
-  /// Whether the case runs on the inputs that only measure growth.
-  bool onGrowth = false;
-  /// Whether the case runs only on the input with the most attributes.
-  bool onlyMaxAttributes = false;
+  unsigned scope = kOnMain;
   /// Whether each iteration prepares, untimed, what it then times.
   bool pausesTiming = false;
 };
@@ -227,25 +247,27 @@ std::vector<Case> cases() {
   using std::placeholders::_1;
   using std::placeholders::_2;
   std::vector<Case> all = {
-      {{"TinyXml", "TinyXML Parse + delete (baseline)", ""}, tinyXml, true},
+      {{"TinyXml", "TinyXML Parse + delete (baseline)", ""},
+       tinyXml,
+       kOnMain | kOnGrowth | kOnSmall},
       {{"Off", "parseData + reset, notifications off", "TinyXml"},
        std::bind(parseData, _1, _2, Notifications::kOff),
-       true},
+       kOnMain | kOnGrowth | kOnSmall},
+      {{"Fresh", "a new serializer, parseData, destruction", "TinyXml"}, parseDataFresh, kOnSmall},
       {{"OnNoSlot", "notifications on, no slot connected", "TinyXml"},
        std::bind(parseData, _1, _2, Notifications::kOnWithoutSlots)},
       {{"OnSlots", "notifications on, one slot on each signal", "TinyXml"},
        std::bind(parseData, _1, _2, Notifications::kOnWithSlots)},
       {{"TinyXmlLoadFile", "TinyXML LoadFile + delete", "TinyXml"}, tinyXmlLoadFile},
       {{"ParseFile", "parse() of the file + reset (vs LoadFile)", "TinyXmlLoadFile"}, parseFile},
-      {{"Prepare", "pre-pass + padded copy", "TinyXml"}, prepare},
+      {{"Prepare", "pre-pass + padded copy", "TinyXml"}, prepare, kOnMain | kOnSmall},
       {{"Walk", "walk of the built tree", "TinyXml"}, walk},
-      {{"Reset", "reset() of document and tree", "TinyXml"}, reset, false, false, true},
+      {{"Reset", "reset() of document and tree", "TinyXml"}, reset, kOnMain, true},
       {{"TinyXmlDelete", "TinyXML document deletion alone", "TinyXml"},
        tinyXmlDelete,
-       false,
-       false,
+       kOnMain,
        true},
-      {{"Fill", "attribute map fill of the element", "TinyXml"}, fill, false, true},
+      {{"Fill", "attribute map fill of the element", "TinyXml"}, fill, kOnMaxAttributes},
   };
   for (const Peer& peer : peers()) all.push_back({{peer.id, peer.label, "TinyXml"}, peer.run});
   all.push_back({{"Scan", "byte scan stopping at each '<'", "TinyXml"}, scan});
@@ -254,6 +276,7 @@ std::vector<Case> cases() {
 
 struct Options {
   std::size_t inputBytes = 20u << 20;
+  std::size_t peakBytes = 48u << 20;
   bool growth = true;
   bool markdown = false;
   std::vector<std::string> files;
@@ -265,6 +288,8 @@ Options parseOptions(int argc, char** argv) {
     const std::string argument = argv[i];
     if (argument.rfind("--input-mb=", 0) == 0) {
       options.inputBytes = static_cast<std::size_t>(std::stod(argument.substr(11)) * (1 << 20));
+    } else if (argument.rfind("--peak-mb=", 0) == 0) {
+      options.peakBytes = static_cast<std::size_t>(std::stod(argument.substr(10)) * (1 << 20));
     } else if (argument == "--no-growth") {
       options.growth = false;
     } else if (argument == "--markdown") {
@@ -347,6 +372,9 @@ std::deque<Input> makeInputs(const Options& options, const ScratchFolder& scratc
     }
     inputs.push_back(std::move(input));
   }
+  for (const SmallDocument& document : smallDocuments()) {
+    inputs.push_back(generated(document.name, InputKind::kSmall, document.text));
+  }
   if (options.growth) {
     inputs.push_back(
         generated("attributes-1MB", InputKind::kGrowthSmall, attributeHeavy(1u << 20)));
@@ -364,11 +392,91 @@ std::deque<Input> makeInputs(const Options& options, const ScratchFolder& scratc
   return usable;
 }
 
+// Peak resident memory of one load of a large file, each subject in a process of its own so
+// that neither inherits the other's heap: this program started again with --peak-of.
+
+std::size_t residentPeakBytes() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::stoul(line.substr(6)) * 1024;
+  }
+  return 0;
+}
+
+// Loads `file` as `subject` says and prints the process's peak resident bytes; 1 on failure.
+int measurePeak(const std::string& subject, const std::string& file) {
+  bool loaded = false;
+  std::size_t peak = 0;
+  if (subject == "tinyxml") {
+    TiXmlDocument document(file.c_str());
+    loaded = document.LoadFile(TIXML_DEFAULT_ENCODING);
+    peak = residentPeakBytes();
+  } else {
+    XmlSerializer serializer;
+    loaded = serializer.parse(file, false);
+    peak = residentPeakBytes();
+  }
+  std::cout << peak << '\n';
+  return loaded ? 0 : 1;
+}
+
+// The root element of the first real file as TinyXML prints it, repeated inside one root up
+// to `bytes`; the attribute records where no file was given.
+Input peakInput(const std::deque<Input>& inputs, std::size_t bytes) {
+  for (const Input& input : inputs) {
+    if (input.kind != InputKind::kFile) continue;
+    TiXmlDocument document;
+    document.Parse(input.tinyXmlText.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
+    if (document.Error() || document.RootElement() == nullptr) continue;
+    TiXmlPrinter printer;
+    document.RootElement()->Accept(&printer);
+    const std::string element = printer.Str();
+    std::string text = "<peak>\n";
+    while (text.size() < bytes) text += element;
+    text += "</peak>\n";
+    return generated((input.name + " repeated").c_str(), InputKind::kFile, std::move(text));
+  }
+  return generated("attributes", InputKind::kAttributes, attributeHeavy(bytes));
+}
+
+std::size_t peakOfSubject(const std::string& self, const char* subject, const std::string& file) {
+  const std::string command = "'" + self + "' --peak-of=" + subject + " '" + file + "'";
+  FILE* const child = ::popen(command.c_str(), "r");
+  if (child == nullptr) return 0;
+  char line[64] = {};
+  const bool read = std::fgets(line, sizeof(line), child) != nullptr;
+  const bool loaded = ::pclose(child) == 0;
+  return read && loaded ? std::strtoull(line, nullptr, 10) : 0;
+}
+
+PeakMemory measurePeaks(const std::deque<Input>& inputs, std::size_t bytes,
+                        const ScratchFolder& scratch) {
+  PeakMemory peak;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe");
+  Input input = peakInput(inputs, bytes);
+  const std::string file = scratch.write("peak.xml", input.text);
+  peak.input = input.name + ", " + std::to_string(input.text.size() >> 20) + " MB";
+  input.text.clear();
+  input.text.shrink_to_fit();
+  peak.tinyXmlBytes = peakOfSubject(self.string(), "tinyxml", file);
+  peak.libraryBytes = peakOfSubject(self.string(), "library", file);
+  std::filesystem::remove(file);
+  return peak;
+}
+
 bool runsOn(const Case& benchmarkCase, const Input& input) {
-  const bool growth =
-      input.kind == InputKind::kGrowthSmall || input.kind == InputKind::kGrowthLarge;
-  if (growth) return benchmarkCase.onGrowth;
-  return !benchmarkCase.onlyMaxAttributes || input.kind == InputKind::kMaxAttributes;
+  switch (input.kind) {
+    case InputKind::kGrowthSmall:
+    case InputKind::kGrowthLarge:
+      return (benchmarkCase.scope & kOnGrowth) != 0;
+    case InputKind::kSmall:
+      return (benchmarkCase.scope & kOnSmall) != 0;
+    case InputKind::kMaxAttributes:
+      return (benchmarkCase.scope & (kOnMain | kOnMaxAttributes)) != 0;
+    default:
+      return (benchmarkCase.scope & kOnMain) != 0;
+  }
 }
 
 // A case that pauses the clock would run until its timed part alone reached the minimum
@@ -388,7 +496,8 @@ void registerAll(const std::vector<Case>& all, const std::deque<Input>& inputs) 
       benchmark::internal::Benchmark* registered = benchmark::RegisterBenchmark(
           (benchmarkCase.info.id + "/" + input.name).c_str(),
           [run, &input](benchmark::State& state) { run(state, input); });
-      registered->Unit(benchmark::kMillisecond);
+      registered->Unit(input.kind == InputKind::kSmall ? benchmark::kMicrosecond
+                                                       : benchmark::kMillisecond);
       if (benchmarkCase.pausesTiming) registered->Iterations(untimedBudget(input));
     }
   }
@@ -407,20 +516,31 @@ void registerAll(const std::vector<Case>& all, const std::deque<Input>& inputs) 
 
 int main(int argc, char** argv) {
   using namespace tolv::bench;
+  if (argc == 3 && std::strncmp(argv[1], "--peak-of=", 10) == 0) {
+    return measurePeak(argv[1] + 10, argv[2]);
+  }
   benchmark::Initialize(&argc, argv);
   const Options options = parseOptions(argc, argv);
   const ScratchFolder scratch;
   const std::deque<Input> inputs = makeInputs(options, scratch);
+  PeakMemory peak;
+  if (options.peakBytes > 0) peak = measurePeaks(inputs, options.peakBytes, scratch);
   const std::vector<Case> all = cases();
   registerAll(all, inputs);
   if (!options.markdown) {
+    if (peak.tinyXmlBytes > 0) {
+      std::cout << "peak resident memory, " << peak.input << ": TinyXML LoadFile "
+                << (peak.tinyXmlBytes >> 20) << " MB, parse() " << (peak.libraryBytes >> 20)
+                << " MB\n";
+    }
     benchmark::RunSpecifiedBenchmarks();
   } else {
     std::vector<CaseInfo> infos;
     for (const Case& benchmarkCase : all) infos.push_back(benchmarkCase.info);
     std::vector<InputInfo> inputInfos;
-    for (const Input& input : inputs) inputInfos.push_back({input.name, input.kind});
-    TableReporter reporter(infos, inputInfos, &std::cout);
+    for (const Input& input : inputs)
+      inputInfos.push_back({input.name, input.kind, input.text.size()});
+    TableReporter reporter(infos, inputInfos, peak, &std::cout);
     reporter.SetOutputStream(&std::cerr);
     reporter.SetErrorStream(&std::cerr);
     benchmark::RunSpecifiedBenchmarks(&reporter);
