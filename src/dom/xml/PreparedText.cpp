@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstring>
 
 #ifdef __SSE2__
@@ -24,25 +25,19 @@ namespace {
 enum class Encoding { kUnknown, kUtf8, kLegacy };
 
 // TinyXML classifies bytes with the C library's isspace, isalpha, isalnum and tolower, which
-// follow the thread's locale. The walk asks them once per byte value when it starts and keeps
-// the answers in tables, rather than calling out for every byte of the text. glibc's own
-// functions read the locale's tables through __ctype_b_loc() and __ctype_tolower_loc(); so
-// does this, elsewhere it calls the functions.
+// follow the thread's locale. The walk keeps their answers for every byte value in tables,
+// rather than calling out for every byte of the text. glibc's own functions read the locale's
+// tables through __ctype_b_loc() and __ctype_tolower_loc(); so does this, and it keeps one
+// set of answers per thread, asked again only when those tables change (a new locale for the
+// thread). Elsewhere it calls the functions, and asks again for every walk.
 class ByteClasses {
  public:
-  ByteClasses() {
-    for (int byte = 0; byte < 256; ++byte) {
-      const auto c = static_cast<char>(byte);
-      unsigned char flags = 0;
-      if (libcIsSpace(byte) || c == '\n' || c == '\r') flags |= kSpace;
-      // TinyXML counts every byte from 127 up as a letter.
-      if (byte >= 127 || libcIsAlpha(byte)) flags |= kAlpha;
-      if (byte >= 127 || libcIsAlphaNum(byte) || c == '_' || c == '-' || c == '.' || c == ':') {
-        flags |= kNameChar;
-      }
-      flags_[byte] = flags;
-      lower_[byte] = static_cast<char>(libcToLower(byte));
-    }
+  /// The answers for the calling thread's current locale.
+  static const ByteClasses& current() {
+    // Constant-initialised, so that each use costs no guard beyond the thread-local access.
+    thread_local ByteClasses classes;
+    classes.refresh();
+    return classes;
   }
 
   bool isWhiteSpace(char c) const { return (flags(c) & kSpace) != 0; }
@@ -58,6 +53,34 @@ class ByteClasses {
   unsigned char flags(char c) const { return flags_[static_cast<unsigned char>(c)]; }
 
 #ifdef __GLIBC__
+  void refresh() {
+    const unsigned short* const classTable = *__ctype_b_loc();
+    const std::int32_t* const lowerTable = *__ctype_tolower_loc();
+    if (classTable == classTable_ && lowerTable == lowerTable_) return;
+    build();
+    classTable_ = classTable;
+    lowerTable_ = lowerTable;
+  }
+#else
+  void refresh() { build(); }
+#endif
+
+  void build() {
+    for (int byte = 0; byte < 256; ++byte) {
+      const auto c = static_cast<char>(byte);
+      unsigned char flags = 0;
+      if (libcIsSpace(byte) || c == '\n' || c == '\r') flags |= kSpace;
+      // TinyXML counts every byte from 127 up as a letter.
+      if (byte >= 127 || libcIsAlpha(byte)) flags |= kAlpha;
+      if (byte >= 127 || libcIsAlphaNum(byte) || c == '_' || c == '-' || c == '.' || c == ':') {
+        flags |= kNameChar;
+      }
+      flags_[byte] = flags;
+      lower_[byte] = static_cast<char>(libcToLower(byte));
+    }
+  }
+
+#ifdef __GLIBC__
   static bool libcIsSpace(int byte) { return ((*__ctype_b_loc())[byte] & _ISspace) != 0; }
   static bool libcIsAlpha(int byte) { return ((*__ctype_b_loc())[byte] & _ISalpha) != 0; }
   static bool libcIsAlphaNum(int byte) { return ((*__ctype_b_loc())[byte] & _ISalnum) != 0; }
@@ -69,8 +92,13 @@ class ByteClasses {
   static int libcToLower(int byte) { return std::tolower(byte); }
 #endif
 
-  unsigned char flags_[256];
-  char lower_[256];
+  unsigned char flags_[256] = {};
+  char lower_[256] = {};
+#ifdef __GLIBC__
+  // The tables the answers were taken from; null before the first walk of the thread.
+  const unsigned short* classTable_ = nullptr;
+  const std::int32_t* lowerTable_ = nullptr;
+#endif
 };
 
 bool isHexDigit(char c) {
@@ -93,13 +121,33 @@ int utf8Length(char c) {
   return 1;
 }
 
+// The markup the walk recognises by its first bytes, and the bytes that end it.
+constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
+constexpr char kDeclarationStart[] = "<?xml";
+constexpr char kCommentStart[] = "<!--";
+constexpr char kCommentEnd[] = "-->";
+constexpr char kCdataStart[] = "<![CDATA[";
+constexpr char kCdataEnd[] = "]]>";
+constexpr char kDoctypeStart[] = "<!DOCTYPE";
+constexpr char kEndTagStart[] = "</";
+constexpr char kInstructionStart[] = "<?";
+constexpr char kInstructionEnd[] = "?>";
+
+// Bytes in a piece of markup above, without its terminating NUL.
+template <std::size_t Size>
+constexpr std::size_t lengthOf(const char (&)[Size]) {
+  return Size - 1;
+}
+
 bool startsWith(const char* p, const char* prefix) {
   return std::strncmp(p, prefix, std::strlen(prefix)) == 0;
 }
 
-bool startsWithNoCase(const char* p, const char* prefix) {
+// TiXmlBase::StringEqual ignoring case, for a lower-case `prefix`: compares the lower case
+// of each byte, as the thread's locale gives it.
+bool startsWithNoCase(const char* p, const char* prefix, const ByteClasses& classes) {
   for (; *prefix != '\0'; ++p, ++prefix) {
-    if (*p == '\0' || std::tolower(static_cast<unsigned char>(*p)) != *prefix) return false;
+    if (*p == '\0' || classes.toLower(*p) != *prefix) return false;
   }
   return true;
 }
@@ -123,8 +171,10 @@ class EncodingName {
       chars_[length_] = '\0';
     }
   }
-  Encoding encoding() const {
-    if (length_ == 0 || startsWithNoCase(chars_, "utf-8") || startsWithNoCase(chars_, "utf8")) {
+  // The choice TiXmlDocument::Parse makes after its first declaration.
+  Encoding encoding(const ByteClasses& classes) const {
+    if (length_ == 0 || startsWithNoCase(chars_, "utf-8", classes) ||
+        startsWithNoCase(chars_, "utf8", classes)) {
       return Encoding::kUtf8;
     }
     return Encoding::kLegacy;
@@ -142,9 +192,11 @@ class Walk {
   Walk(char* text, int maxDepth, int maxAttributes, PreparedText::Extent* extent)
       : text_(text), maxDepth_(maxDepth), maxAttributes_(maxAttributes), extent_(extent) {}
 
+  // TiXmlDocument::Parse: a byte-order mark sets UTF-8, then top-level nodes follow one
+  // another, white space between them, until one is no markup.
   PreparedText::Verdict run() {
     const char* p = text_;
-    if (startsWith(p, "\xEF\xBB\xBF")) encoding_ = Encoding::kUtf8;
+    if (startsWith(p, kByteOrderMark)) encoding_ = Encoding::kUtf8;
     p = skipWhiteSpace(p);
     while (p != nullptr && *p == '<') {
       p = topLevelNode(p);
@@ -160,17 +212,11 @@ class Walk {
   bool isAlpha(char c) const { return classes_.isAlpha(c); }
   bool isNameChar(char c) const { return classes_.isNameChar(c); }
 
-  bool startsWithNoCase(const char* p, const char* prefix) const {
-    for (; *prefix != '\0'; ++p, ++prefix) {
-      if (*p == '\0' || classes_.toLower(*p) != *prefix) return false;
-    }
-    return true;
-  }
-
+  // TiXmlBase::SkipWhiteSpace: white space and, in UTF-8, the byte-order marks it knows.
   const char* skipWhiteSpace(const char* p) const {
     for (;;) {
       if (encoding_ == Encoding::kUtf8 && isByteOrderMarkLike(p)) {
-        p += 3;
+        p += lengthOf(kByteOrderMark);
       } else if (*p != '\0' && isWhiteSpace(*p)) {
         ++p;
       } else {
@@ -186,19 +232,21 @@ class Walk {
            ((u[1] == 0xBB && u[2] == 0xBF) || (u[1] == 0xBF && (u[2] == 0xBE || u[2] == 0xBF)));
   }
 
+  // TiXmlNode::Identify, with the DOCTYPE (to TinyXML an unknown node) told apart.
   Kind identify(const char* p) const {
-    if (startsWithNoCase(p, "<?xml")) return Kind::kDeclaration;
+    if (startsWithNoCase(p, kDeclarationStart, classes_)) return Kind::kDeclaration;
     // Every other kind but the element starts with "<!".
     if (p[1] == '!') {
-      if (startsWith(p, "<!--")) return Kind::kComment;
-      if (startsWith(p, "<![CDATA[")) return Kind::kCdata;
-      if (startsWith(p, "<!DOCTYPE")) return Kind::kDoctype;
+      if (startsWith(p, kCommentStart)) return Kind::kComment;
+      if (startsWith(p, kCdataStart)) return Kind::kCdata;
+      if (startsWith(p, kDoctypeStart)) return Kind::kDoctype;
       return Kind::kUnknown;
     }
     if (isAlpha(p[1]) || p[1] == '_') return Kind::kElement;
     return Kind::kUnknown;
   }
 
+  // One turn of TiXmlDocument::Parse's loop: the node Identify names, parsed.
   const char* topLevelNode(const char* p) {
     const Kind kind = identify(p);
     if (kind == Kind::kElement) {
@@ -210,24 +258,32 @@ class Walk {
     // The first declaration at the top level decides how TinyXML reads the rest.
     EncodingName name;
     p = declaration(p, &name);
-    encoding_ = name.encoding();
+    encoding_ = name.encoding(classes_);
     return p;
   }
 
-  // Everything that is not an element: TinyXML reads it without recursion.
+  // Everything that is not an element, which TinyXML reads without recursion:
+  // TiXmlDeclaration::Parse, TiXmlComment::Parse, TiXmlText::Parse of a CDATA section and
+  // TiXmlUnknown::Parse (up to the first '>').
   const char* leaf(Kind kind, const char* p) {
     switch (kind) {
       case Kind::kDeclaration:
         return declaration(p, nullptr);
       case Kind::kComment:
-        return after(std::strstr(p + 4, "-->"), 3);
+        return pastEnd(p + lengthOf(kCommentStart), kCommentEnd);
       case Kind::kCdata: {
-        const char* end = after(std::strstr(p + 9, "]]>"), 3);
+        const char* end = pastEnd(p + lengthOf(kCdataStart), kCdataEnd);
         return end != nullptr && *end != '\0' ? end : nullptr;
       }
       default:
         return after(std::strchr(p + 1, '>'), 1);
     }
+  }
+
+  // Just past the first `end` from `p` on, or null when there is none.
+  template <class Char, std::size_t Size>
+  static Char* pastEnd(Char* p, const char (&end)[Size]) {
+    return after(std::strstr(p, end), lengthOf(end));
   }
 
   // Just past what a search found, or null when it found nothing.
@@ -236,8 +292,9 @@ class Walk {
     return found != nullptr ? found + length : nullptr;
   }
 
-  // An element with everything inside it, one depth counter standing for TinyXML's recursion.
-  // An element counts at its own level whether or not it has content.
+  // TiXmlElement::Parse and ReadValue: an element with everything inside it, one depth
+  // counter standing for their recursion. An element counts at its own level whether or not
+  // it has content.
   const char* elementTree(const char* p) {
     extent_->depth = std::max(extent_->depth, 1);
     bool opened = false;
@@ -269,7 +326,8 @@ class Walk {
     return nullptr;
   }
 
-  // From '<' to past the '>' or "/>" that ends a start tag; `opened` tells which it was.
+  // TiXmlElement::Parse up to ReadValue: from '<' to past the '>' or "/>" that ends a start
+  // tag; `opened` tells which it was.
   const char* startTag(const char* p, bool* opened) {
     *opened = false;
     p = readName(skipWhiteSpace(p + 1));
@@ -292,17 +350,19 @@ class Walk {
     return nullptr;
   }
 
-  // TinyXML accepts "</" name, white space, '>' and nothing else; the name's match with the
-  // start tag is left to it, as a mismatch only makes it stop.
+  // TiXmlElement::Parse after ReadValue: TinyXML accepts "</" name, white space, '>' and
+  // nothing else; the name's match with the start tag is left to it, as a mismatch only makes
+  // it stop.
   const char* endTag(const char* p) const {
-    p += 2;
+    p += lengthOf(kEndTagStart);
     while (*p != '\0' && isNameChar(*p)) ++p;
     p = skipWhiteSpace(p);
     return *p == '>' ? p + 1 : nullptr;
   }
 
-  // NUL is no name character, so the name ends before the padding; its eight-byte loads stay
-  // inside the buffer. Names are mostly short: a branch per block, not per byte.
+  // TiXmlBase::ReadName. NUL is no name character, so the name ends before the padding; its
+  // eight-byte loads stay inside the buffer. Names are mostly short: a branch per block, not
+  // per byte.
   const char* readName(const char* p) const {
     if (!isAlpha(*p) && *p != '_') return nullptr;
     for (;; p += 8) {
@@ -313,6 +373,7 @@ class Walk {
     }
   }
 
+  // TiXmlAttribute::Parse: name, '=' and value; `value`, when given, collects the value.
   const char* attribute(const char* p, EncodingName* value) const {
     p = readName(skipWhiteSpace(p));
     if (p == nullptr || *p == '\0') return nullptr;
@@ -332,6 +393,8 @@ class Walk {
     return *p != '\0' ? p : nullptr;
   }
 
+  // TiXmlBase::ReadText of a quoted attribute value, from past the opening quote to past the
+  // closing one.
   const char* quoted(const char* p, char quote, EncodingName* value) const {
     while (p != nullptr && *p != '\0' && *p != quote) {
       p = value == nullptr && isPlain(*p) ? skipPlain(p) : character(p, value);
@@ -341,7 +404,7 @@ class Walk {
     return *p != '\0' ? p : nullptr;
   }
 
-  // Text inside an element, up to the '<' that ends it.
+  // TiXmlText::Parse (ReadText up to '<'): text inside an element, up to the '<' that ends it.
   const char* text(const char* p) const {
     while (p != nullptr && *p != '\0' && *p != '<') {
       if (isPlain(*p)) {
@@ -406,6 +469,8 @@ class Walk {
     return p + 1;
   }
 
+  // TiXmlBase::GetEntity: a character reference, one of the five predefined entities, or a
+  // lone '&'.
   const char* entity(const char* p, EncodingName* value) const {
     if (p[1] == '#' && p[2] != '\0') return characterReference(p, value);
     static const struct {
@@ -423,8 +488,9 @@ class Walk {
     return p + 1;
   }
 
-  // TinyXML takes everything up to the next ';' and reads the digits backwards from there
-  // to the nearest 'x' (hexadecimal) or '#' (decimal): whatever lies before them is skipped.
+  // The character references of TiXmlBase::GetEntity. TinyXML takes everything up to the next
+  // ';' and reads the digits backwards from there to the nearest 'x' (hexadecimal) or '#'
+  // (decimal): whatever lies before them is skipped.
   const char* characterReference(const char* p, EncodingName* value) const {
     const bool hex = p[2] == 'x';
     if (hex && p[3] == '\0') return nullptr;
@@ -445,15 +511,17 @@ class Walk {
     return semicolon + 1;
   }
 
+  // TiXmlDeclaration::Parse: version, encoding and standalone as attributes, anything else
+  // skipped up to white space or '>'; `encodingName`, when given, collects the encoding.
   const char* declaration(const char* p, EncodingName* encodingName) const {
-    p += 5;
+    p += lengthOf(kDeclarationStart);
     while (p != nullptr && *p != '\0') {
       if (*p == '>') return p + 1;
       p = skipWhiteSpace(p);
       if (*p == '\0') break;
-      if (startsWithNoCase(p, "version") || startsWithNoCase(p, "standalone")) {
+      if (startsWithNoCase(p, "version", classes_) || startsWithNoCase(p, "standalone", classes_)) {
         p = attribute(p, nullptr);
-      } else if (startsWithNoCase(p, "encoding")) {
+      } else if (startsWithNoCase(p, "encoding", classes_)) {
         if (encodingName != nullptr) encodingName->clear();
         p = attribute(p, encodingName);
       } else {
@@ -463,10 +531,11 @@ class Walk {
     return nullptr;
   }
 
-  // TinyXML reads a DOCTYPE only up to its first '>', which may stand inside the internal
-  // subset or a quoted literal. Blanking both leaves a DOCTYPE whose first '>' is its end.
+  // TiXmlUnknown::Parse of a DOCTYPE in the prolog. TinyXML reads it only up to its first '>',
+  // which may stand inside the internal subset or a quoted literal. Blanking both leaves a
+  // DOCTYPE whose first '>' is its end.
   const char* doctype(const char* start) {
-    char* p = text_ + (start - text_) + 9;
+    char* p = writable(start) + lengthOf(kDoctypeStart);
     while (*p != '\0' && *p != '>') {
       char* end = nullptr;
       if (*p == '"' || *p == '\'') {
@@ -485,16 +554,20 @@ class Walk {
     return *p != '\0' ? p + 1 : nullptr;
   }
 
+  // The walk reads through pointers to const; blanking the DOCTYPE is the one write, into
+  // the text it was given.
+  char* writable(const char* p) const { return text_ + (p - text_); }
+
   // The ']' that closes an internal subset; literals, comments and processing instructions
   // inside it may hold a ']' of their own.
   static char* subsetEnd(char* p) {
     while (p != nullptr && *p != '\0' && *p != ']') {
       if (*p == '"' || *p == '\'') {
         p = after(std::strchr(p + 1, *p), 1);
-      } else if (startsWith(p, "<!--")) {
-        p = after(std::strstr(p + 4, "-->"), 3);
-      } else if (startsWith(p, "<?")) {
-        p = after(std::strstr(p + 2, "?>"), 2);
+      } else if (startsWith(p, kCommentStart)) {
+        p = pastEnd(p + lengthOf(kCommentStart), kCommentEnd);
+      } else if (startsWith(p, kInstructionStart)) {
+        p = pastEnd(p + lengthOf(kInstructionStart), kInstructionEnd);
       } else {
         ++p;
       }
@@ -515,7 +588,7 @@ class Walk {
     }
   }
 
-  const ByteClasses classes_;
+  const ByteClasses& classes_ = ByteClasses::current();
   char* text_;
   int maxDepth_;
   int maxAttributes_;
