@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <iterator>
+#include <typeinfo>
 #include <utility>
+
+#include "BuiltNode.h"
 
 namespace tolv {
 namespace data {
@@ -60,6 +63,19 @@ class SortedAttributes {
   const TiXmlAttribute** end_ = nullptr;
 };
 
+// The node as an XmlNode when its getName() is XmlNode's own: a node the serializer built or
+// a plain copy. A subclass may answer getName() its own way; it gets null.
+const XmlNode* withOwnName(const INode& node) {
+  const std::type_info& type = typeid(node);
+  if (type != typeid(BuiltNode) && type != typeid(XmlNode)) return nullptr;
+  return static_cast<const XmlNode*>(&node);
+}
+
+// What getName() == name answers for a node over `element`, without copying the name.
+bool elementHasName(const TiXmlElement* element, const std::string& name) {
+  return element != nullptr ? element->ValueStr() == name : name.empty();
+}
+
 }  // namespace
 
 XmlNode::XmlNode(TiXmlElement* element) : element_(element) { parse(element); }
@@ -111,9 +127,14 @@ void XmlNode::addNode(NodePtr node) {
   if (node) children_.push_back(std::move(node));
 }
 
+// A child whose getName() is XmlNode's is compared where its element keeps the name, as
+// getName() would copy it first; any other child is asked.
 NodePtr XmlNode::getNodeByName(const std::string& name) const {
   for (const NodePtr& child : children_) {
-    if (child->getName() == name) return child;
+    const XmlNode* const xmlChild = withOwnName(*child);
+    const bool match =
+        xmlChild != nullptr ? elementHasName(xmlChild->element_, name) : child->getName() == name;
+    if (match) return child;
   }
   return NodePtr();
 }

@@ -144,6 +144,29 @@ TEST_F(XmlNodeTest, ChildrenAreFoundByExactNameAmongDirectChildrenOnly) {
   EXPECT_FALSE(parent.getNodeById(""));
 }
 
+// Answers getName() its own way, so a parent must ask it rather than read its element.
+class AliasNode : public XmlNode {
+ public:
+  AliasNode(TiXmlElement* element, std::string alias)
+      : XmlNode(element), alias_(std::move(alias)) {}
+  std::string getName() const override { return alias_; }
+
+ private:
+  std::string alias_;
+};
+
+TEST_F(XmlNodeTest, ChildrenOfEveryKindAreFoundByTheNameTheyAnswer) {
+  TiXmlElement aliased("element"), plain("plain");
+  TestNode parent(&element_);
+  parent.addNode(SharedPtr<AliasNode>(new AliasNode(&aliased, "alias")));
+  parent.addNode(SharedPtr<XmlNode>(new XmlNode(TestNode(&plain))));
+  parent.addNode(SharedPtr<XmlNode>(new XmlNode(TestNode(nullptr))));
+  EXPECT_FALSE(parent.getNodeByName("element"));
+  EXPECT_EQ(parent.getNodeByName("alias").get(), parent.getNodes()[0].get());
+  EXPECT_EQ(parent.getNodeByName("plain").get(), parent.getNodes()[1].get());
+  EXPECT_EQ(parent.getNodeByName("").get(), parent.getNodes()[2].get());
+}
+
 TEST_F(XmlNodeTest, RenamedChildIsFoundUnderItsNewName) {
   TiXmlElement childElement("old");
   TestNode parent(&element_);
