@@ -32,8 +32,10 @@ enum class Encoding { kUnknown, kUtf8, kLegacy };
 // thread). Elsewhere it calls the functions, and asks again for every walk.
 class ByteClasses {
  public:
-  /// The answers for the calling thread's current locale.
-  static const ByteClasses& current() {
+  /// The answers for the calling thread's current locale. Not inlined: in a shared library
+  /// each thread-local access is a call, which the compiler would otherwise repeat for every
+  /// byte the walk classifies rather than keep the address it returns.
+  __attribute__((noinline)) static const ByteClasses& current() {
     // Constant-initialised, so that each use costs no guard beyond the thread-local access.
     thread_local ByteClasses classes;
     classes.refresh();
@@ -215,10 +217,11 @@ class Walk {
   // TiXmlBase::SkipWhiteSpace: white space and, in UTF-8, the byte-order marks it knows.
   const char* skipWhiteSpace(const char* p) const {
     for (;;) {
-      if (encoding_ == Encoding::kUtf8 && isByteOrderMarkLike(p)) {
-        p += lengthOf(kByteOrderMark);
-      } else if (*p != '\0' && isWhiteSpace(*p)) {
+      // No byte of a byte-order mark is white space, so the order of the two tests is free.
+      if (isWhiteSpace(*p)) {
         ++p;
+      } else if (encoding_ == Encoding::kUtf8 && isByteOrderMarkLike(p)) {
+        p += lengthOf(kByteOrderMark);
       } else {
         return p;
       }

@@ -71,6 +71,13 @@ const XmlNode* withOwnName(const INode& node) {
   return static_cast<const XmlNode*>(&node);
 }
 
+// The node as an XmlNode, or null. The serializer's own nodes are told by their type alone,
+// which costs less than the search of a dynamic_cast.
+XmlNode* asXmlNode(INode* node) {
+  if (typeid(*node) == typeid(BuiltNode)) return static_cast<BuiltNode*>(node);
+  return dynamic_cast<XmlNode*>(node);
+}
+
 // What getName() == name answers for a node over `element`, without copying the name.
 bool elementHasName(const TiXmlElement* element, const std::string& name) {
   return element != nullptr ? element->ValueStr() == name : name.empty();
@@ -98,7 +105,7 @@ XmlNode::~XmlNode() {
   while (!pending.empty()) {
     NodePtr child = std::move(pending.back());
     pending.pop_back();
-    auto* xmlChild = child.use_count() == 1 ? dynamic_cast<XmlNode*>(child.get()) : nullptr;
+    XmlNode* const xmlChild = child.use_count() == 1 ? asXmlNode(child.get()) : nullptr;
     if (xmlChild != nullptr) {
       std::move(xmlChild->children_.begin(), xmlChild->children_.end(),
                 std::back_inserter(pending));
