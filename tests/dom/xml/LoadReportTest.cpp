@@ -142,6 +142,10 @@ INSTANTIATE_TEST_SUITE_P(
                  "Error reading Element value at the end of the text", 2, 10},
         TextCase{"MalformedAttributeAtTheEnd", "<a b=>", LoadStatus::kMalformed,
                  "Error reading Element value at the end of the text", 1, 7},
+        // A file's text ends at its first NUL byte too, even where TinyXML would step over it.
+        TextCase{"SequenceCutByNul", std::string("\xEF\xBB\xBF<a>\xF0\0\0\0bc</a>", 14),
+                 LoadStatus::kMalformed, "Error reading Element value at the end of the text", 1,
+                 5},
         TextCase{"CommentOnly", "<!-- nothing -->", LoadStatus::kNoRootElement, "no root element",
                  0, 0},
         TextCase{"TextOnly", "hello", LoadStatus::kNoRootElement, "no root element", 0, 0}),

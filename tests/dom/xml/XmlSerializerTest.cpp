@@ -398,6 +398,18 @@ TEST_F(XmlSerializerFileTest, FileAndTextGiveTheSameTree) {
   EXPECT_EQ(fromFile, "r[a=e;](s,t[u=\xE2\x82\xAC])");
 }
 
+// A file is read in pieces up to its first NUL byte: a text past the first piece loads, and
+// a sparse file of 64 GiB behind it costs no more memory than its text.
+TEST_F(XmlSerializerFileTest, LargeAndSparseFilesReadUpToTheirFirstNul) {
+  const std::string text = "<a>" + std::string(20 << 20, ' ') + "<b/></a>";
+  const std::string path = write("large.xml", text);
+  ASSERT_TRUE(serializer_.parse(path, false));
+  EXPECT_EQ(render(serializer_.getDocumentNode()), "a(b)");
+  ASSERT_EQ(truncate(path.c_str(), off_t{64} << 30), 0);
+  ASSERT_TRUE(serializer_.parse(path, false));
+  EXPECT_EQ(render(serializer_.getDocumentNode()), "a(b)");
+}
+
 // The shape of a large MIME type database: a DOCTYPE with a long internal subset spread over
 // many lines, then some 42,000 elements.
 std::string mimeDatabaseLike() {
