@@ -667,6 +667,14 @@ class StampCount {
   std::size_t widest_ = 0;
 };
 
+char* firstCarriageReturnOrEnd(char* text) {
+#ifdef __GLIBC__
+  return ::strchrnul(text, '\r');
+#else
+  return text + std::strcspn(text, "\r");
+#endif
+}
+
 }  // namespace
 
 void PreparedText::assign(const char* data, std::size_t size) {
@@ -691,17 +699,18 @@ char* PreparedText::growBuffer(std::size_t size) {
   return buffer_.get();
 }
 
+void PreparedText::release() {
+  buffer_.reset();
+  size_ = 0;
+}
+
+// One pass over the bytes: the search for the first CR stops at the NUL that ends the text
+// too, and from that CR on each byte is looked at once.
 void PreparedText::normalizeLineEnds() {
   char* const begin = buffer_.get();
-  const std::size_t length = std::strlen(begin);
-  char* read = std::strchr(begin, '\r');
-  if (read == nullptr) {
-    std::memset(begin + length, 0, size_ - length);
-    size_ = length;
-    return;
-  }
+  char* read = firstCarriageReturnOrEnd(begin);
   char* write = read;
-  for (char* const end = begin + length; read != end; ++read) {
+  for (; *read != '\0'; ++read) {
     if (*read != '\r') {
       *write++ = *read;
       continue;

@@ -76,6 +76,9 @@ class PreparedText {
   /// Walks the text as TinyXML will; see Verdict. May blank a DOCTYPE's internal subset.
   Verdict check(int maxDepth, int maxAttributes);
 
+  /// Frees the text: text() is null and size() 0 afterwards; extent() stays.
+  void release();
+
   /// The NUL-terminated, padded text.
   const char* text() const { return buffer_.get(); }
   /// Bytes before the terminating NUL.

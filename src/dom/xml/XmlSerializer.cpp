@@ -12,6 +12,7 @@
 #include <cstring>
 #include <utility>
 
+#include "BuiltNode.h"
 #include "PreparedText.h"
 
 namespace tolv {
@@ -30,13 +31,9 @@ struct XmlSerializer::Build {
 
 namespace {
 
-// XmlNode's element constructor is protected; this is how the serializer makes its nodes
-// with one allocation for the node and its control block.
-class BuiltNode final : public XmlNode {
- public:
-  BuiltNode(TiXmlElement* element, SharedPtr<TiXmlDocument> document)
-      : XmlNode(element, std::move(document)) {}
-};
+// Levels of unfinished nodes the tree build makes room for at once, which most documents do
+// not pass; a deeper one grows the stack as it goes.
+constexpr std::size_t kUsualDepth = 16;
 
 class FileDescriptor {
  public:
@@ -279,6 +276,9 @@ bool XmlSerializer::load(PreparedText* text, const std::string& head, const char
   document_ = document;
   rootElement_ = root;
   report_ = loadedReport(*root, end, *text);
+  // TinyXML's document keeps nothing of the text, so it goes before the tree is built: the
+  // peak of a load is then the document with either the text or the tree, never all three.
+  text->release();
   documentNode_ = boost::make_shared<BuiltNode>(rootElement_, document_);
   return build();
 }
@@ -321,6 +321,7 @@ bool XmlSerializer::parseNode(const SharedPtr<XmlNode>& root,
     TiXmlElement* nextChild;
   };
   Vector<Unfinished> unfinished;
+  unfinished.reserve(kUsualDepth);
   // Notifies a node that has just been made and puts it on the stack. TinyXML keeps no count
   // of an element's child elements, but walking them costs less than growing the child list
   // one child at a time, and leaves no spare capacity. The element is taken before a slot
