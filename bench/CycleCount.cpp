@@ -170,8 +170,9 @@ int main(int argc, char** argv) {
     serializer.connectNodeParsed([&notified](const NodePtr&) { ++notified; });
     serializer.connectAttributeParsed([&notified](const std::string&) { ++notified; });
   }
-  // One load before counting, so that what is made once per process is not counted.
-  for (const Document& document : all) loadOnce(Mode::kOff, document, &serializer);
+  // One round before counting, so that what is made once per process is not counted and the
+  // heap is in the state the mode itself leaves it in.
+  for (const Document& document : all) loadOnce(mode, document, &serializer);
   const std::size_t result = measured(mode, all, rounds, &serializer) + notified;
   for (const Document& document : all) {
     if (withFiles) {
