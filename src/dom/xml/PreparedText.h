@@ -95,7 +95,17 @@ class PreparedText {
   bool countsWithin(std::size_t limit) const;
 
  private:
-  std::unique_ptr<char[]> buffer_;
+  // Frees a buffer as allocate() made it: `mappedBytes` long pages of its own, or heap memory.
+  struct BufferFree {
+    std::size_t mappedBytes;
+    void operator()(char* buffer) const;
+  };
+  using Buffer = std::unique_ptr<char[], BufferFree>;
+
+  // A buffer of `bytes`, with pages of its own when it is large.
+  static Buffer allocate(std::size_t bytes);
+
+  Buffer buffer_{nullptr, BufferFree{0}};
   std::size_t size_ = 0;
   Extent extent_;
 };
