@@ -8,17 +8,7 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
-// Large texts get pages of their own where the system has them, except under
-// AddressSanitizer, which sees a read past the text only in heap memory.
-#if defined(__SANITIZE_ADDRESS__)
-#define TOLV_DATA_HEAP_TEXTS_ONLY 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TOLV_DATA_HEAP_TEXTS_ONLY 1
-#endif
-#endif
-#if defined(__linux__) && !defined(TOLV_DATA_HEAP_TEXTS_ONLY)
-#define TOLV_DATA_OWN_PAGES 1
+#ifdef __linux__
 #include <sys/mman.h>
 #endif
 
@@ -696,16 +686,14 @@ void PreparedText::assign(const char* data, std::size_t size) {
   std::copy_n(data, size, prepareBuffer(size));
 }
 
-#ifdef TOLV_DATA_OWN_PAGES
 // A request this large makes the C library's allocator first merge every small block freed
 // since its last large request, and the release of the last tree has just freed thousands:
 // the merge cost a tenth of TinyXML's parse of the text. Pages of their own cost one system
 // call and the first touch of each page, and go back to the system when the text goes.
 constexpr std::size_t kOwnPagesFrom = std::size_t{64} << 10;
-#endif
 
 PreparedText::Buffer PreparedText::allocate(std::size_t bytes) {
-#ifdef TOLV_DATA_OWN_PAGES
+#ifdef __linux__
   if (bytes >= kOwnPagesFrom) {
     void* const pages =
         ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -716,7 +704,7 @@ PreparedText::Buffer PreparedText::allocate(std::size_t bytes) {
 }
 
 void PreparedText::BufferFree::operator()(char* buffer) const {
-#ifdef TOLV_DATA_OWN_PAGES
+#ifdef __linux__
   if (mappedBytes != 0) {
     ::munmap(buffer, mappedBytes);
     return;
