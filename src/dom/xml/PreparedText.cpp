@@ -8,9 +8,6 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
-#ifdef __linux__
-#include <sys/mman.h>
-#endif
 
 // The walk below mirrors TinyXML 2.6's reader (TiXmlDocument::Parse, TiXmlElement::Parse and
 // ReadValue, TiXmlAttribute::Parse, TiXmlBase::ReadText, GetChar and GetEntity) step by step,
@@ -686,42 +683,15 @@ void PreparedText::assign(const char* data, std::size_t size) {
   std::copy_n(data, size, prepareBuffer(size));
 }
 
-// A request this large makes the C library's allocator first merge every small block freed
-// since its last large request, and the release of the last tree has just freed thousands:
-// the merge cost a tenth of TinyXML's parse of the text. Pages of their own cost one system
-// call and the first touch of each page, and go back to the system when the text goes.
-constexpr std::size_t kOwnPagesFrom = std::size_t{64} << 10;
-
-PreparedText::Buffer PreparedText::allocate(std::size_t bytes) {
-#ifdef __linux__
-  if (bytes >= kOwnPagesFrom) {
-    void* const pages =
-        ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (pages != MAP_FAILED) return Buffer(static_cast<char*>(pages), BufferFree{bytes});
-  }
-#endif
-  return Buffer(new char[bytes], BufferFree{0});
-}
-
-void PreparedText::BufferFree::operator()(char* buffer) const {
-#ifdef __linux__
-  if (mappedBytes != 0) {
-    ::munmap(buffer, mappedBytes);
-    return;
-  }
-#endif
-  delete[] buffer;
-}
-
 char* PreparedText::prepareBuffer(std::size_t size) {
-  buffer_ = allocate(size + kPadding);
+  buffer_.reset(new char[size + kPadding]);
   std::memset(buffer_.get() + size, 0, kPadding);
   size_ = size;
   return buffer_.get();
 }
 
 char* PreparedText::growBuffer(std::size_t size) {
-  Buffer grown = allocate(size + kPadding);
+  std::unique_ptr<char[]> grown(new char[size + kPadding]);
   std::copy_n(buffer_.get(), std::min(size, size_), grown.get());
   std::memset(grown.get() + size, 0, kPadding);
   buffer_ = std::move(grown);

@@ -95,17 +95,7 @@ class PreparedText {
   bool countsWithin(std::size_t limit) const;
 
  private:
-  // Frees a buffer as allocate() made it: `mappedBytes` long pages of its own, or heap memory.
-  struct BufferFree {
-    std::size_t mappedBytes;
-    void operator()(char* buffer) const;
-  };
-  using Buffer = std::unique_ptr<char[], BufferFree>;
-
-  // A buffer of `bytes`, with pages of its own when it is large.
-  static Buffer allocate(std::size_t bytes);
-
-  Buffer buffer_{nullptr, BufferFree{0}};
+  std::unique_ptr<char[]> buffer_;
   std::size_t size_ = 0;
   Extent extent_;
 };
