@@ -4,6 +4,10 @@
 
 include(CMakePackageConfigHelpers)
 
+# Installed programs find the installed library from their own place.
+file(RELATIVE_PATH bin_to_lib "${CMAKE_INSTALL_FULL_BINDIR}" "${CMAKE_INSTALL_FULL_LIBDIR}")
+set(TOLV_DATA_INSTALL_RPATH "$ORIGIN/${bin_to_lib}")
+
 set(TOLV_DATA_INSTALL_CMAKEDIR "${CMAKE_INSTALL_LIBDIR}/cmake/tolv_data"
   CACHE STRING "Where the CMake config package of tolv_data is installed")
 
@@ -46,10 +50,19 @@ install(FILES
   DESTINATION "${TOLV_DATA_INSTALL_CMAKEDIR}")
 
 # The .pc file finds its prefix from its own place, so an installed tree can be moved and
-# `cmake --install --prefix` needs no new configure.
-file(RELATIVE_PATH TOLV_DATA_PC_TO_PREFIX
-  "/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/")
-string(REGEX REPLACE "/$" "" TOLV_DATA_PC_TO_PREFIX "${TOLV_DATA_PC_TO_PREFIX}")
+# `cmake --install --prefix` needs no new configure. A folder given as an absolute path does
+# not move with the prefix, so then the file names the folders as they were configured.
+if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}" OR IS_ABSOLUTE "${CMAKE_INSTALL_INCLUDEDIR}")
+  set(TOLV_DATA_PC_PREFIX "${CMAKE_INSTALL_PREFIX}")
+  set(TOLV_DATA_PC_LIBDIR "${CMAKE_INSTALL_FULL_LIBDIR}")
+  set(TOLV_DATA_PC_INCLUDEDIR "${CMAKE_INSTALL_FULL_INCLUDEDIR}")
+else()
+  file(RELATIVE_PATH pc_to_prefix "/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/")
+  string(REGEX REPLACE "/$" "" pc_to_prefix "${pc_to_prefix}")
+  set(TOLV_DATA_PC_PREFIX "\${pcfiledir}/${pc_to_prefix}")
+  set(TOLV_DATA_PC_LIBDIR "\${prefix}/${CMAKE_INSTALL_LIBDIR}")
+  set(TOLV_DATA_PC_INCLUDEDIR "\${prefix}/${CMAKE_INSTALL_INCLUDEDIR}")
+endif()
 if(BUILD_SHARED_LIBS)
   set(TOLV_DATA_PC_CFLAGS "")
 else()

@@ -1,10 +1,11 @@
-# Instrumentation for the proof builds; it applies to every target of this project, never to
-# consumers of the installed library.
+# Instrumentation for the sanitizer and fuzzing builds; it applies to every target of this
+# project, never to consumers of the installed library.
 #   TOLV_DATA_SANITIZE: AddressSanitizer (leak checking included) and UndefinedBehaviorSanitizer,
 #                       stopping at the first finding.
 #   TOLV_DATA_FUZZ:     libFuzzer coverage for the fuzz targets in fuzz/ (clang only).
 option(TOLV_DATA_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
-option(TOLV_DATA_FUZZ "Build the fuzz targets as libFuzzer programs (clang)" OFF)
+option(TOLV_DATA_FUZZ
+  "Build the fuzz targets as libFuzzer programs (clang; registers no package tests)" OFF)
 
 if(TOLV_DATA_SANITIZE)
   if(NOT CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
@@ -20,5 +21,8 @@ if(TOLV_DATA_FUZZ)
     message(FATAL_ERROR "TOLV_DATA_FUZZ needs clang++ (CXX=clang++); with g++ the fuzz "
       "targets build as replay programs without it")
   endif()
+  # Coverage goes into every object; linking with it too brings the runtime that defines the
+  # coverage hooks, so the library, tests, examples and tool link as well as the fuzz targets.
   add_compile_options(-fsanitize=fuzzer-no-link)
+  add_link_options(-fsanitize=fuzzer-no-link)
 endif()

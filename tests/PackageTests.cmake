@@ -1,6 +1,18 @@
 # The package as a consumer sees it: install into a scratch prefix, then build and run the
 # consumer in examples/consumer through find_package and through pkg-config. Everything
 # stays inside the build tree and needs no network.
+
+# A scratch prefix holds the whole package only when its folders are below the prefix, and a
+# consumer built without libFuzzer's coverage cannot link a library that carries it.
+if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}" OR IS_ABSOLUTE "${CMAKE_INSTALL_INCLUDEDIR}"
+    OR IS_ABSOLUTE "${CMAKE_INSTALL_BINDIR}")
+  message(STATUS "No package tests: they need CMAKE_INSTALL_*DIR relative to the prefix")
+  return()
+endif()
+if(TOLV_DATA_FUZZ)
+  message(STATUS "No package tests in a TOLV_DATA_FUZZ build")
+  return()
+endif()
 set(package_prefix "${CMAKE_CURRENT_BINARY_DIR}/package/prefix")
 set(consumer_source "${PROJECT_SOURCE_DIR}/examples/consumer")
 set(consumer_input "${PROJECT_SOURCE_DIR}/examples/catalog.xml")

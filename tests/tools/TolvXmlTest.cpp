@@ -520,7 +520,7 @@ const Invocation kInvocations[] = {
      {"--version"},
      "",
      0,
-     "tolv-xml " TOLV_DATA_TOOL_VERSION "\ntolv.data.dom.xml.tinyxml 0.1.0\n",
+     "tolv-xml " TOLV_DATA_TOOL_VERSION "\ntolv.data.dom.xml.tinyxml " TOLV_DATA_TOOL_VERSION "\n",
      ""},
     {"NoFile", {}, "", 2, "", "tolv-xml: no FILE given\nusage: tolv-xml ", true},
     {"UnknownOption",

@@ -234,7 +234,9 @@ XmlSerializer::~XmlSerializer() {
 
 std::string XmlSerializer::getName() const { return "tolv.data.dom.xml.tinyxml"; }
 
-Version XmlSerializer::getVersion() const { return Version{0, 1, 0}; }
+Version XmlSerializer::getVersion() const {
+  return Version{TOLV_DATA_VERSION_MAJOR, TOLV_DATA_VERSION_MINOR, TOLV_DATA_VERSION_PATCH};
+}
 
 bool XmlSerializer::parse(const std::string& fileName, bool emitSignals) {
   if (build_ != nullptr) return false;

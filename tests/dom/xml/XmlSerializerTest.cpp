@@ -176,14 +176,21 @@ TEST(XmlSerializerTest, SlotsConnectedDuringAParseFireForLaterNodes) {
   EXPECT_EQ(late, (std::vector<std::string>{"x", "y"}));
 }
 
+// The serializer of this release is 0.1.0: raising project(VERSION) must be a decision.
+TEST(XmlSerializerTest, ReleaseIsZeroOneZero) {
+  const tolv::Version version = XmlSerializer().getVersion();
+  EXPECT_EQ((std::vector<int>{version.major, version.minor, version.patch}),
+            (std::vector<int>{0, 1, 0}));
+}
+
 TEST(XmlSerializerTest, NameAndVersionInEveryState) {
   XmlSerializer serializer;
   const auto check = [&serializer] {
     EXPECT_EQ(serializer.getName(), "tolv.data.dom.xml.tinyxml");
     const tolv::Version version = serializer.getVersion();
-    EXPECT_EQ(version.major, 0);
-    EXPECT_EQ(version.minor, 1);
-    EXPECT_EQ(version.patch, 0);
+    EXPECT_EQ(version.major, TOLV_DATA_VERSION_MAJOR);
+    EXPECT_EQ(version.minor, TOLV_DATA_VERSION_MINOR);
+    EXPECT_EQ(version.patch, TOLV_DATA_VERSION_PATCH);
   };
   check();
   ASSERT_TRUE(serializer.parseData("<a/>", false));

@@ -1,0 +1,35 @@
+# Private code built once and linked by everything that needs it; never installed.
+#   tolv_data_prepared_text       the pre-parse walk (src/dom/xml/PreparedText.cpp), linked by
+#                                 the library, the tests that look inside it, the fuzz targets
+#                                 and the benchmarks; include "PreparedText.h".
+#   tolv_data_differential_check  the comparison of the library with TinyXML's own document
+#                                 (tests/dom/xml/DifferentialCheck.cpp), shared by the tests and
+#                                 the fuzz targets; include "DifferentialCheck.h".
+# They are object libraries: a program that links one directly gets its objects; the library
+# takes the walk's objects among its sources.
+
+function(tolv_data_add_internal name)
+  add_library(${name} OBJECT ${ARGN})
+  target_compile_features(${name} PUBLIC cxx_std_17)
+  set_target_properties(${name} PROPERTIES
+    CXX_EXTENSIONS OFF
+    POSITION_INDEPENDENT_CODE ON
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON)
+  tolv_data_apply_warnings(${name})
+endfunction()
+
+tolv_data_add_internal(tolv_data_prepared_text
+  "${PROJECT_SOURCE_DIR}/src/dom/xml/PreparedText.cpp"
+  "${PROJECT_SOURCE_DIR}/src/dom/xml/TinyXmlVersionCheck.cpp")
+target_include_directories(tolv_data_prepared_text PUBLIC "${PROJECT_SOURCE_DIR}/src/dom/xml")
+target_link_libraries(tolv_data_prepared_text PRIVATE PkgConfig::TINYXML)
+
+if(TOLV_DATA_BUILD_TESTS OR TOLV_DATA_FUZZ)
+  tolv_data_add_internal(tolv_data_differential_check
+    "${PROJECT_SOURCE_DIR}/tests/dom/xml/DifferentialCheck.cpp")
+  target_include_directories(tolv_data_differential_check
+    PUBLIC "${PROJECT_SOURCE_DIR}/tests/dom/xml")
+  target_link_libraries(tolv_data_differential_check
+    PUBLIC tolv::data tolv_data_prepared_text PkgConfig::TINYXML)
+endif()
