@@ -62,7 +62,7 @@ class PreparedText {
   void assign(const char* data, std::size_t size);
   /**
    * Makes room for `size` bytes and returns where to write them. After writing, call
-   * normalizeLineEnds(): the text then ends at its first NUL byte, as when TinyXML loads a file.
+   * normalizeLineEnds(): the text then ends at its first NUL byte.
    */
   char* prepareBuffer(std::size_t size);
   /// As prepareBuffer(), keeping the bytes written so far, up to `size` of them.

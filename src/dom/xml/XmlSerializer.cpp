@@ -106,11 +106,13 @@ LoadReport readFile(const std::string& fileName, PreparedText* text, std::string
   if (fileName.find('\0') != std::string::npos) return systemFailure(ENOENT);
   struct stat status = {};
   if (::stat(fileName.c_str(), &status) != 0) return systemFailure(errno);
-  const LoadReport notRegular = makeReport(LoadStatus::kNotRegularFile, "not a regular file");
-  if (!S_ISREG(status.st_mode)) return notRegular;
+  const auto notRegular = [] {
+    return makeReport(LoadStatus::kNotRegularFile, "not a regular file");
+  };
+  if (!S_ISREG(status.st_mode)) return notRegular();
   const FileDescriptor file(::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (file.get() < 0 || ::fstat(file.get(), &status) != 0) return systemFailure(errno);
-  if (!S_ISREG(status.st_mode)) return notRegular;
+  if (!S_ISREG(status.st_mode)) return notRegular();
   LoadReport read = readPieces(file.get(), static_cast<std::size_t>(status.st_size), text);
   if (read.status != LoadStatus::kLoaded) return read;
   head->assign(text->text(), std::min<std::size_t>(text->size(), 4));
@@ -121,21 +123,17 @@ LoadReport readFile(const std::string& fileName, PreparedText* text, std::string
 // TinyXML reads 8-bit text only. UTF-32 and UTF-16 show by their byte-order marks, and
 // without one by the NUL bytes around the '<' that starts a document.
 const char* wideEncoding(const std::string& head) {
-  const auto starts = [&head](const char* bytes, std::size_t length) {
-    return head.compare(0, length, bytes, length) == 0;
-  };
-  if (starts("\x00\x00\xFE\xFF", 4) || starts("\xFF\xFE\x00\x00", 4) ||
-      starts("\x00\x00\x00<", 4) || starts("<\x00\x00\x00", 4)) {
-    return "UTF-32";
-  }
-  const bool littleEndian =
-      head.size() == 4 && head[0] == '<' && head[1] == '\0' && head[2] != '\0' && head[3] == '\0';
-  const bool bigEndian =
-      head.size() == 4 && head[0] == '\0' && head[1] == '<' && head[2] == '\0' && head[3] != '\0';
-  if (starts("\xFE\xFF", 2) || starts("\xFF\xFE", 2) || littleEndian || bigEndian) {
-    return "UTF-16";
-  }
-  return nullptr;
+  int b[4] = {-1, -1, -1, -1};  // -1 where the text is shorter
+  for (std::size_t i = 0; i < head.size() && i < 4; ++i) b[i] = static_cast<unsigned char>(head[i]);
+  const bool utf32 = (b[0] == 0 && b[1] == 0 && b[2] == 0xFE && b[3] == 0xFF) ||
+                     (b[0] == 0xFF && b[1] == 0xFE && b[2] == 0 && b[3] == 0) ||
+                     (b[0] == 0 && b[1] == 0 && b[2] == 0 && b[3] == '<') ||
+                     (b[0] == '<' && b[1] == 0 && b[2] == 0 && b[3] == 0);
+  if (utf32) return "UTF-32";
+  const bool utf16 = (b[0] == 0xFE && b[1] == 0xFF) || (b[0] == 0xFF && b[1] == 0xFE) ||
+                     (b[0] == 0 && b[1] == '<' && b[2] == 0 && b[3] > 0) ||
+                     (b[0] == '<' && b[1] == 0 && b[2] > 0 && b[3] == 0);
+  return utf16 ? "UTF-16" : nullptr;
 }
 
 LoadReport walkFailure(PreparedText::Verdict verdict, const PreparedText& text) {

@@ -31,8 +31,9 @@ class PreparedText;
  * declares for attributes are not applied.
  *
  * Before TinyXML sees a text, one pass checks that it is neither nested deeper than kMaxDepth
- * elements nor carries more than kMaxAttributes attributes on one element; such a text is
- * refused. TinyXML always reads a copy of the text that ends in NUL padding.
+ * elements nor carries more than kMaxAttributes attributes on one element, and a text over
+ * 2 GiB is counted for kMaxLineOrColumn; such a text is refused. TinyXML always reads a copy
+ * of the text that ends in NUL padding.
  *
  * Lines and columns, of nodes (XmlNode::getLine()) and in the load report alike, are counted
  * as TinyXML counts them with a tab size of 1: a column is the character's position on its
@@ -53,7 +54,8 @@ class PreparedText;
  * - parse() and parseData() are refused: they return false at once and change nothing, not
  *   even the report; the running parse goes on. Use another serializer to load from a slot.
  * - Destroying the serializer is noticed when the slot returns: the running call touches
- *   nothing of the destroyed object and returns false.
+ *   nothing of the destroyed object and returns false (the other slots of the firing in
+ *   progress still run, and must not use the serializer).
  * - An exception passes out; the document and the tree built so far stay held, the subtree
  *   whose build was interrupted is not attached, and the report still describes the load.
  */
