@@ -110,7 +110,8 @@ class CheckRun {
     if (workers_.empty()) work();
   }
 
-  /// Calls `visit` with each document's result, depth first in name order.
+  /// Calls `visit` with each document, and each directory that could not be read, depth
+  /// first in name order, as soon as its result is in.
   template <class Visit>
   void visitResults(Visit&& visit) {
     for (const std::unique_ptr<Item>& item : roots_) visitResults(item.get(), visit);
@@ -123,7 +124,7 @@ class CheckRun {
       std::unique_lock<std::mutex> lock(mutex_);
       changed_.wait(lock, [item] { return item->done; });
     }
-    if (!item->directory || item->input.isDirectory) visit(*item);
+    if (!item->directory || item->result.failed) visit(*item);
     for (const std::unique_ptr<Item>& child : item->children) visitResults(child.get(), visit);
   }
 
@@ -165,7 +166,6 @@ class CheckRun {
     }
     if (error) {
       item->input.failure = "directory cannot be read: " + error.message();
-      item->input.isDirectory = true;
       item->result.failed = true;
       item->result.lines = escapeTerminal(item->input.name) + ": " + item->input.failure + '\n';
     }
@@ -219,7 +219,7 @@ std::size_t checkDocuments(const Options& options, std::ostream& out, std::ostre
   std::size_t unreadableDirectories = 0;
   run.visitResults([&](const Item& item) {
     errors << item.result.lines;
-    if (item.input.isDirectory) {
+    if (item.directory) {
       ++unreadableDirectories;
       return;
     }

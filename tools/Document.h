@@ -21,8 +21,6 @@ struct Input {
   /// Why the input cannot be loaded before the library sees it (standard input unreadable,
   /// a directory that could not be walked); empty otherwise.
   std::string failure;
-  /// The failure is a directory's, not a document's.
-  bool isDirectory = false;
 };
 
 /// Makes the Input for the file `name`.
