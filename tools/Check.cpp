@@ -30,7 +30,6 @@ bool hasXmlExtension(const std::string& name) {
 }
 
 struct CheckResult {
-  bool ready = false;
   bool failed = false;
   bool warned = false;
   std::string lines;
@@ -42,11 +41,7 @@ CheckResult checkOne(XmlSerializer* serializer, const Input& input, const Option
     const LoadOutcome outcome = loadInput(serializer, input, false, options.strict);
     result.failed = outcome.verdict == LoadOutcome::Verdict::kFailed;
     result.warned = outcome.verdict == LoadOutcome::Verdict::kLoadedWithWarning;
-    const std::string name = escapeTerminal(input.name);
-    if (result.failed) result.lines += name + ": " + escapeTerminal(outcome.problem) + '\n';
-    if (result.warned) {
-      result.lines += name + ": warning: " + escapeTerminal(outcome.problem) + '\n';
-    }
+    result.lines = outcomeLine(input.name, outcome);
     if (options.stats && !result.failed) {
       result.lines += statsLine(input.name, *serializer->getDocumentNode(), outcome) + '\n';
     }
@@ -56,7 +51,6 @@ CheckResult checkOne(XmlSerializer* serializer, const Input& input, const Option
     result.lines = escapeTerminal(input.name) + ": out of memory\n";
   }
   serializer->reset();
-  result.ready = true;
   return result;
 }
 

@@ -123,6 +123,12 @@ LoadOutcome loadInput(data::dom::xml::XmlSerializer* serializer, const Input& in
   }
 }
 
+std::string outcomeLine(const std::string& name, const LoadOutcome& outcome) {
+  if (outcome.verdict == LoadOutcome::Verdict::kLoaded) return {};
+  const char* kind = outcome.verdict == LoadOutcome::Verdict::kLoadedWithWarning ? "warning: " : "";
+  return escapeTerminal(name) + ": " + kind + escapeTerminal(outcome.problem) + '\n';
+}
+
 std::string statsLine(const std::string& name, const data::dom::INode& root,
                       const LoadOutcome& outcome) {
   TreeStats stats;

@@ -48,6 +48,12 @@ LoadOutcome loadInput(data::dom::xml::XmlSerializer* serializer, const Input& in
                       bool emitSignals, bool strict);
 
 /**
+ * What to tell a person about a load, as a line with its line end: "NAME: reason" for a
+ * failure, "NAME: warning: ..." for a warning, escaped for a terminal; empty for kLoaded.
+ */
+std::string outcomeLine(const std::string& name, const LoadOutcome& outcome);
+
+/**
  * The --stats line of a loaded document, without a line end: "NAME: 4 elements,
  * 3 attributes, depth 3, 169 bytes, 0.012 ms, 14.1 MB/s", NAME escaped for a terminal.
  */

@@ -199,15 +199,6 @@ void connectEvents(dom::xml::XmlSerializer* serializer, DocumentPrinter* documen
   });
 }
 
-// Says on standard error what went wrong with a document, or what to know about it.
-void reportOutcome(Printer* printer, const std::string& name, const LoadOutcome& outcome) {
-  if (outcome.verdict == LoadOutcome::Verdict::kLoaded) return;
-  printer->errors() << escapeTerminal(name) << ": "
-                    << (outcome.verdict == LoadOutcome::Verdict::kLoadedWithWarning ? "warning: "
-                                                                                    : "")
-                    << escapeTerminal(outcome.problem) << '\n';
-}
-
 ExitStatus printDocuments(const Options& options, Printer* printer) {
   const bool events = options.mode == OutputMode::kEvents;
   dom::xml::XmlSerializer serializer;
@@ -222,7 +213,7 @@ ExitStatus printDocuments(const Options& options, Printer* printer) {
           name == "-" ? tolv::tools::readStandardInput() : tolv::tools::fileInput(name);
       const LoadOutcome outcome =
           tolv::tools::loadInput(&serializer, input, events, options.strict);
-      reportOutcome(printer, name, outcome);
+      printer->errors() << tolv::tools::outcomeLine(name, outcome);
       if (outcome.verdict == LoadOutcome::Verdict::kFailed) {
         status = kFailure;
         continue;
