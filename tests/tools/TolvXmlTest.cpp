@@ -102,6 +102,15 @@ bool openTerminal(int* controller, int* terminal) {
   return ::openpty(controller, terminal, nullptr, &mode, nullptr) == 0;
 }
 
+bool terminalAvailable() {
+  int controller = -1;
+  int terminal = -1;
+  if (!openTerminal(&controller, &terminal)) return false;
+  ::close(controller);
+  ::close(terminal);
+  return true;
+}
+
 std::string readAll(int fd) {
   std::string text;
   char buffer[4096];
@@ -615,6 +624,12 @@ TEST_P(TolvXmlTest, PrintsAndExitsAsExpected) {
   const Invocation& invocation = GetParam();
   if (invocation.setting == Setting::kLittleMemory && underAddressSanitizer()) {
     GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
+  }
+  if (invocation.setting == Setting::kOutputTerminal && !terminalAvailable()) {
+    GTEST_SKIP() << "no pseudo-terminal to be had";
+  }
+  if (invocation.setting == Setting::kOutputFull && ::access("/dev/full", W_OK) != 0) {
+    GTEST_SKIP() << "no /dev/full";
   }
   if (invocation.setting == Setting::kLittleMemory) writeBigDocument();
   std::vector<std::string> arguments;
