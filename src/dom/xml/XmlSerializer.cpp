@@ -52,7 +52,7 @@ class FileDescriptor {
   int fd_;
 };
 
-// A place past what an int holds is no place: only a text refused as too large has one.
+// A place past what an int holds, which only a text over 2 GiB can have, is given as none.
 LoadReport makeReport(LoadStatus status, std::string description, std::size_t line = 0,
                       std::size_t column = 0) {
   const auto limit = static_cast<std::size_t>(XmlSerializer::kMaxLineOrColumn);
@@ -62,8 +62,9 @@ LoadReport makeReport(LoadStatus status, std::string description, std::size_t li
 }
 
 LoadReport systemFailure(int error) {
-  if (error == ENOENT || error == ENOTDIR)
+  if (error == ENOENT || error == ENOTDIR) {
     return makeReport(LoadStatus::kNoSuchFile, "no such file");
+  }
   return makeReport(LoadStatus::kUnreadable,
                     std::string("cannot be read: ") + std::strerror(error));
 }
@@ -90,8 +91,9 @@ LoadReport readPieces(int file, std::size_t size, PreparedText* text) {
     const ssize_t got = ::read(file, buffer + filled, capacity - filled);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return systemFailure(errno);
-    if (got == 0)
-      return makeReport(LoadStatus::kUnreadable, "cannot be read: it shrank while read");
+    if (got == 0) {
+      return makeReport(LoadStatus::kUnreadable, "cannot be read: the file shrank while read");
+    }
     filled += static_cast<std::size_t>(got);
   }
   return LoadReport{LoadStatus::kLoaded, {}, 0, 0};
@@ -156,8 +158,24 @@ LoadReport walkFailure(PreparedText::Verdict verdict, const PreparedText& text) 
   }
 }
 
-// Why TinyXML's document has no root element. Its own description without the full stop,
-// and where it knows no place, the place just past the text's last character.
+// TinyXML's own description without the full stop, with its place; where it knows no place,
+// the place just past the text's last character.
+LoadReport malformed(const TiXmlDocument& document, const PreparedText& text) {
+  std::string description = document.ErrorDesc();
+  if (!description.empty() && description.back() == '.') description.pop_back();
+  if (document.ErrorRow() > 0) {
+    return makeReport(LoadStatus::kMalformed, std::move(description),
+                      static_cast<std::size_t>(document.ErrorRow()),
+                      static_cast<std::size_t>(document.ErrorCol()));
+  }
+  std::size_t last = text.size();
+  while (last > 0 && (text.text()[last - 1] == '\n' || text.text()[last - 1] == '\r')) --last;
+  const PreparedText::Place place = text.placeOf(last);
+  return makeReport(LoadStatus::kMalformed, description + " at the end of the text", place.line,
+                    place.column);
+}
+
+// Why TinyXML's document has no root element.
 LoadReport parseFailure(const TiXmlDocument& document, const PreparedText& text,
                         const std::string& head) {
   const char* const wide = wideEncoding(head);
@@ -172,18 +190,7 @@ LoadReport parseFailure(const TiXmlDocument& document, const PreparedText& text,
   if (!document.Error() || document.ErrorId() == TiXmlBase::TIXML_ERROR_DOCUMENT_EMPTY) {
     return makeReport(LoadStatus::kNoRootElement, "no root element");
   }
-  std::string description = document.ErrorDesc();
-  if (!description.empty() && description.back() == '.') description.pop_back();
-  if (document.ErrorRow() > 0) {
-    return makeReport(LoadStatus::kMalformed, std::move(description),
-                      static_cast<std::size_t>(document.ErrorRow()),
-                      static_cast<std::size_t>(document.ErrorCol()));
-  }
-  std::size_t last = text.size();
-  while (last > 0 && (text.text()[last - 1] == '\n' || text.text()[last - 1] == '\r')) --last;
-  const PreparedText::Place place = text.placeOf(last);
-  return makeReport(LoadStatus::kMalformed, description + " at the end of the text", place.line,
-                    place.column);
+  return malformed(document, text);
 }
 
 // TinyXML reads a second top-level element, and CDATA after the root, into the document,

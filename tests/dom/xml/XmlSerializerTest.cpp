@@ -1,5 +1,6 @@
 #include "data/dom/xml/XmlSerializer.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pthread.h>
 #include <sys/stat.h>
@@ -403,6 +404,23 @@ TEST_F(XmlSerializerFileTest, FileAndTextGiveTheSameTree) {
   ASSERT_TRUE(serializer_.parseData(xml, false));
   EXPECT_EQ(render(serializer_.getDocumentNode()), fromFile);
   EXPECT_EQ(fromFile, "r[a=e;](s,t[u=\xE2\x82\xAC])");
+}
+
+// What is not a regular file is never opened: a writer waiting for a reader of a FIFO stays
+// blocked while the FIFO is refused.
+TEST_F(XmlSerializerFileTest, FifoIsRefusedWithoutBeingOpened) {
+  const std::string fifo = dir_ + "/waiting";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  auto writer = std::async(std::launch::async, [&fifo] { return ::open(fifo.c_str(), O_WRONLY); });
+  // Give the writer time to block in open().
+  ASSERT_EQ(writer.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout);
+  EXPECT_FALSE(serializer_.parse(fifo, false));
+  EXPECT_EQ(writer.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  const int written = writer.get();
+  ::close(written);
+  ::close(reader);
 }
 
 // A file is read in pieces up to its first NUL byte: a text past the first piece loads, and
