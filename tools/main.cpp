@@ -53,7 +53,7 @@ const char kHelp[] =
     "                   the library's limits: more lenient than XML's well-formedness\n"
     "                   (unquoted attribute values, a bare &, content after the root element\n"
     "                   and more are accepted)\n"
-    "  -j N             --check with N threads (default: one per core)\n"
+    "  -j N, --jobs N   --check with N threads (default: one per core)\n"
     "  --strict         a document TinyXML read only in part (something after the root\n"
     "                   element is dropped) fails instead of giving a warning\n"
     "  --stats          per document, on standard error: elements, attributes, deepest\n"
