@@ -585,8 +585,9 @@ bool underAddressSanitizer() {
 
 class TolvXmlTest : public testing::TestWithParam<Invocation> {
  protected:
-  // A folder with a subfolder no one may read and a broken document whose name holds ESC
-  // and a byte that is not UTF-8; beside it a document too large for 300 MB of address space.
+  // A folder with a subfolder no one may read, a link to itself and a broken document whose
+  // name holds ESC and a byte that is not UTF-8; beside it a document too large for 300 MB of
+  // address space.
   static void SetUpTestSuite() {
     scratch_ = scratchPath("folder");
     const std::string walk = scratch_ + "/walk";
@@ -597,6 +598,8 @@ class TolvXmlTest : public testing::TestWithParam<Invocation> {
     ::chmod((walk + "/locked").c_str(), 0);
     std::ofstream(walk + "/esc\x1b[31m\xff.xml") << "<a>";
     std::ofstream(walk + "/ok.xml") << "<a/>";
+    // A link back to the folder, which a walk that followed links would go round for ever.
+    if (::symlink(".", (walk + "/loop").c_str()) != 0) std::perror("symlink");
   }
 
   // 22 MB, written only for the rows that need it.
@@ -609,8 +612,9 @@ class TolvXmlTest : public testing::TestWithParam<Invocation> {
 
   static void TearDownTestSuite() {
     ::chmod((scratch_ + "/walk/locked").c_str(), 0755);
-    for (const char* name : {"/walk/locked/inside.xml", "/walk/locked", "/walk/esc\x1b[31m\xff.xml",
-                             "/walk/ok.xml", "/walk", "/big.xml", ""}) {
+    for (const char* name :
+         {"/walk/locked/inside.xml", "/walk/locked", "/walk/loop", "/walk/esc\x1b[31m\xff.xml",
+          "/walk/ok.xml", "/walk", "/big.xml", ""}) {
       std::remove((scratch_ + name).c_str());
     }
   }
