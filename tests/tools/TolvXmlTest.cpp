@@ -102,6 +102,16 @@ bool openTerminal(int* controller, int* terminal) {
   return ::openpty(controller, terminal, nullptr, &mode, nullptr) == 0;
 }
 
+// Whether a child may become the user nobody, where the test runs as root.
+bool canDropPrivileges() {
+  if (::getuid() != 0) return true;
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(::setgid(65534) == 0 && ::setuid(65534) == 0 ? 0 : 1);
+  int status = 0;
+  return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+         WEXITSTATUS(status) == 0;
+}
+
 bool terminalAvailable() {
   int controller = -1;
   int terminal = -1;
@@ -631,6 +641,9 @@ TEST_P(TolvXmlTest, PrintsAndExitsAsExpected) {
   }
   if (invocation.setting == Setting::kOutputTerminal && !terminalAvailable()) {
     GTEST_SKIP() << "no pseudo-terminal to be had";
+  }
+  if (invocation.setting == Setting::kUnprivileged && !canDropPrivileges()) {
+    GTEST_SKIP() << "runs as root and cannot become another user";
   }
   if (invocation.setting == Setting::kOutputFull && ::access("/dev/full", W_OK) != 0) {
     GTEST_SKIP() << "no /dev/full";
