@@ -71,7 +71,16 @@ XmlNode::XmlNode(TiXmlElement* element, SharedPtr<TiXmlDocument> document)
 
 XmlNode::XmlNode(const XmlNode& other) = default;
 
-XmlNode& XmlNode::operator=(const XmlNode& other) = default;
+// Copies first and then takes the copy over: `other` may be kept alive only by this node (one
+// of its own children, say), and releasing the old children must not come before reading it.
+XmlNode& XmlNode::operator=(const XmlNode& other) {
+  XmlNode copy(other);
+  element_ = copy.element_;
+  children_.swap(copy.children_);
+  attributes_ = std::move(copy.attributes_);
+  document_.swap(copy.document_);
+  return *this;
+}
 
 // Releasing a child that no one else holds would release its children in turn, one stack
 // frame per level; taking the grandchildren over first keeps the release flat however deep
@@ -140,8 +149,11 @@ INode::ValueType XmlNode::getAttributeValue(const std::string& name) const {
   return value != nullptr ? *value : std::string();
 }
 
+// TinyXML adds an attribute under the empty name before it names it, and asserts that no
+// attribute of the empty name exists yet: one nameless attribute would make every later
+// addition abort the process.
 void XmlNode::setAttributeValue(const std::string& name, const ValueType& value) {
-  if (element_ == nullptr || value.which() != kTextIndex) return;
+  if (element_ == nullptr || name.empty() || value.which() != kTextIndex) return;
   element_->SetAttribute(name, boost::get<std::string>(value));
 }
 

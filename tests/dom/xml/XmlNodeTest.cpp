@@ -125,6 +125,73 @@ TEST_F(XmlNodeTest, CopySharesElementAndChildren) {
   EXPECT_EQ(assigned.getAttributes().size(), 3u);
 }
 
+TEST_F(XmlNodeTest, AssignmentFromANodeOnlyTheTargetKeepsAlive) {
+  TiXmlElement childElement("child"), grandchildElement("grandchild");
+  childElement.SetAttribute("c", "1");
+  auto owner = SharedPtr<TestNode>(new TestNode(&element_));
+  XmlNode* const parent = owner.get();
+  NodePtr child = nodeFor(&childElement);
+  child->addNode(nodeFor(&grandchildElement));
+  parent->addNode(child);
+  const XmlNode* const onlyChild = dynamic_cast<const XmlNode*>(child.get());
+  child.reset();
+
+  *parent = *onlyChild;
+  EXPECT_EQ(parent->getName(), "child");
+  EXPECT_EQ(parent->getAttributes().size(), 1u);
+  ASSERT_EQ(parent->getNodes().size(), 1u);
+  EXPECT_EQ(parent->getNodes()[0]->getName(), "grandchild");
+
+  XmlNode& self = *parent;
+  *parent = self;  // NOLINT(misc-redundant-expression)
+  EXPECT_EQ(parent->getName(), "child");
+  EXPECT_EQ(parent->getNodes().size(), 1u);
+  EXPECT_EQ(parent->getAttributes().size(), 1u);
+}
+
+// Names and values TinyXML asserts on, or that a parser never produces; each has a defined
+// result, and the element takes further attributes afterwards.
+TEST_F(XmlNodeTest, OddNamesAndValuesHaveDefinedResults) {
+  const std::string nul("a\0b", 3);
+  const std::string longValue(4 << 20, 'v');
+  const struct {
+    const char* label;
+    std::string name;
+    std::string value;
+    bool stored;
+  } cases[] = {
+      {"empty name", "", "v", false},
+      {"name holding NUL", nul, "v", true},
+      {"name holding =", "a=b", "v", true},
+      {"name with a quote", "a\"b", "v", true},
+      {"very long value", "long", longValue, true},
+      {"value holding NUL", "nul", nul, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    TiXmlElement element("item");
+    element.SetAttribute("id", "7");
+    TestNode node(&element);
+    node.setAttributeValue(c.name, c.value);
+    node.setAttributeValue("later", std::string("w"));
+    EXPECT_EQ(textOf(node.getAttributeValue(c.name)), c.stored ? c.value : "");
+    EXPECT_EQ(textOf(node.getAttributeValue("later")), "w");
+    EXPECT_EQ(attributeNamesOf(element).size(), c.stored ? 3u : 2u);
+  }
+}
+
+TEST_F(XmlNodeTest, EmptyNameIsAName) {
+  TiXmlElement childElement("child");
+  TestNode parent(&element_);
+  NodePtr child = nodeFor(&childElement);
+  parent.addNode(child);
+  child->setName("");
+  EXPECT_EQ(child->getName(), "");
+  EXPECT_EQ(parent.getNodeByName("").get(), child.get());
+  child->setName(std::string("\0x", 2));
+  EXPECT_EQ(child->getName(), "");
+}
+
 TEST_F(XmlNodeTest, ChildrenAreFoundByExactNameAmongDirectChildrenOnly) {
   TiXmlElement first("b"), second("b"), other("B"), grandchild("g");
   TestNode parent(&element_);
@@ -184,6 +251,9 @@ TEST(XmlNodeNullElementTest, EveryOperationIsQuiet) {
   TestNode node(nullptr);
   EXPECT_EQ(node.getName(), "");
   EXPECT_EQ(node.getAttributeValue("id").which(), INode::kNullIndex);
+  EXPECT_EQ(node.getText(), "");
+  EXPECT_EQ(node.getLine(), 0);
+  EXPECT_EQ(node.getColumn(), 0);
   node.setName("x");
   node.setAttributeValue("id", std::string("1"));
   EXPECT_EQ(node.getName(), "");

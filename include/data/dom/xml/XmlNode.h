@@ -35,7 +35,8 @@ class TOLV_DATA_EXPORT XmlNode : public INode {
  public:
   /// Makes a node for the same element, sharing the children and copying the attribute map.
   XmlNode(const XmlNode& other);
-  /// Makes this node stand for `other`'s element, with its children and attribute map.
+  /// Makes this node stand for `other`'s element, with its children and attribute map; safe
+  /// for self-assignment and for an `other` that only this node keeps alive.
   XmlNode& operator=(const XmlNode& other);
 
   /// Appends `node` to the children; an empty handle changes nothing.
@@ -59,8 +60,8 @@ class TOLV_DATA_EXPORT XmlNode : public INode {
   ValueType getAttributeValue(const std::string& name) const override;
   /**
    * Sets the element's attribute `name` when `value` holds text, in place if it exists,
-   * else as the element's last attribute. Values of other alternatives, and a node without
-   * an element, change nothing. The attribute map is never updated.
+   * else as the element's last attribute. The empty name, values of other alternatives and
+   * a node without an element change nothing. The attribute map is never updated.
    */
   void setAttributeValue(const std::string& name, const ValueType& value) override;
 
