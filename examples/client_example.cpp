@@ -9,7 +9,7 @@ int main() {
 
   // Follow the parse while it runs: one call per element, one per attribute.
   serializer.connectNodeParsed(
-      [](NodePtr node) { std::cout << "node " << node->getName() << '\n'; });
+      [](const NodePtr& node) { std::cout << "node " << node->getName() << '\n'; });
   serializer.connectAttributeParsed(
       [](const std::string& name) { std::cout << "  attribute " << name << '\n'; });
 

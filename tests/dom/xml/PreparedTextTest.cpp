@@ -290,7 +290,8 @@ TEST(PreparedTextTest, CopyEndsAtTheFirstNulAndIsPadded) {
 }
 
 TEST(PreparedTextTest, LineEndsNormalizeLikeTinyXmlFileLoading) {
-  const std::string raw = "a\r\nb\rc\n\r\r\nd\0e\r";
+  // Sized, so that the bytes after the NUL reach the buffer too.
+  const std::string raw("a\r\nb\rc\n\r\r\nd\0e\r", 14);
   PreparedText text;
   char* buffer = text.prepareBuffer(raw.size());
   raw.copy(buffer, raw.size());

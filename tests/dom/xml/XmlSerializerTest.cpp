@@ -70,7 +70,7 @@ class Recorder {
  public:
   explicit Recorder(XmlSerializer& serializer) {
     serializer.connectNodeParsed(
-        [this](NodePtr node) { events.push_back("node:" + node->getName()); });
+        [this](const NodePtr& node) { events.push_back("node:" + node->getName()); });
     serializer.connectAttributeParsed(
         [this](const std::string& name) { events.push_back("attr:" + name); });
   }
@@ -153,7 +153,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(XmlSerializerTest, NodeFiresWithAttributesFilledBeforeItIsAttached) {
   XmlSerializer serializer;
   std::vector<std::string> seen;
-  serializer.connectNodeParsed([&](NodePtr node) {
+  serializer.connectNodeParsed([&](const NodePtr& node) {
     const NodePtr root = serializer.getDocumentNode();
     seen.push_back(node->getName() + ":" + std::to_string(node->getAttributes().size()) + ":" +
                    std::to_string(node->getNodes().size()) + ":" +
@@ -167,7 +167,7 @@ TEST(XmlSerializerTest, SlotsConnectedDuringAParseFireForLaterNodes) {
   XmlSerializer serializer;
   std::vector<std::string> late;
   bool connected = false;
-  serializer.connectNodeParsed([&](NodePtr) {
+  serializer.connectNodeParsed([&](const NodePtr&) {
     if (connected) return;
     connected = true;
     serializer.connectAttributeParsed([&](const std::string& name) { late.push_back(name); });
@@ -254,7 +254,7 @@ TEST(XmlSerializerTest, NulCharacterReferenceReadsTheSameEverywhere) {
 // subtree being built when it threw is not attached.
 TEST(XmlSerializerTest, ThrowingSlotLeavesThePartlyBuiltTree) {
   XmlSerializer serializer;
-  serializer.connectNodeParsed([](NodePtr node) {
+  serializer.connectNodeParsed([](const NodePtr& node) {
     if (node->getName() == "d") throw std::runtime_error("stop");
   });
   EXPECT_THROW(serializer.parseData("<a><b/><c><x/><d/></c><e/></a>", true), std::runtime_error);
@@ -308,7 +308,7 @@ INSTANTIATE_TEST_SUITE_P(
 void* parseDeepestDocument(void* result) {
   XmlSerializer serializer;
   int nodes = 0;
-  serializer.connectNodeParsed([&nodes](NodePtr) { ++nodes; });
+  serializer.connectNodeParsed([&nodes](const NodePtr&) { ++nodes; });
   std::string xml;
   for (int i = 0; i < XmlSerializer::kMaxDepth; ++i) xml += "<e a='1' b='2'>text";
   for (int i = 0; i < XmlSerializer::kMaxDepth; ++i) xml += "</e>";
@@ -327,7 +327,7 @@ void* parseDeepestDocument(void* result) {
 TEST(XmlSerializerStackTest, DeepestDocumentFitsASmallThreadStack) {
   pthread_attr_t attributes;
   ASSERT_EQ(pthread_attr_init(&attributes), 0);
-  ASSERT_EQ(pthread_attr_setstacksize(&attributes, 256 * 1024), 0);
+  ASSERT_EQ(pthread_attr_setstacksize(&attributes, std::size_t{256} * 1024), 0);
   pthread_t thread;
   bool ok = false;
   ASSERT_EQ(pthread_create(&thread, &attributes, parseDeepestDocument, &ok), 0);
@@ -345,7 +345,7 @@ class XmlSerializerFileTest : public ::testing::Test {
   }
   void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
   std::string write(const std::string& name, const std::string& content) {
-    const std::string path = dir_ + "/" + name;
+    std::string path = dir_ + "/" + name;
     std::ofstream(path, std::ios::binary) << content;
     return path;
   }
