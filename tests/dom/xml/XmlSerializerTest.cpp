@@ -15,55 +15,19 @@
 #include <string>
 #include <vector>
 
+#include "TestHelpers.h"
+
 namespace {
 
 using tolv::data::dom::INode;
 using tolv::data::dom::NodePtr;
+using tolv::data::dom::test::nested;
+using tolv::data::dom::test::render;
+using tolv::data::dom::test::textOf;
+using tolv::data::dom::test::withAttributes;
 using tolv::data::dom::xml::XmlSerializer;
 
 const std::string kDataDir = TOLV_DATA_TEST_DATA_DIR;
-
-std::string textOf(const INode::ValueType& value) {
-  return value.which() == INode::kTextIndex ? boost::get<std::string>(value) : "<not text>";
-}
-
-// "a[x=1,y=2](b,c(d))": name, attribute map, children.
-std::string render(const NodePtr& node) {
-  if (!node) return "<none>";
-  std::string out = node->getName();
-  if (!node->getAttributes().empty()) {
-    out += '[';
-    for (const auto& entry : node->getAttributes()) {
-      if (out.back() != '[') out += ',';
-      out += entry.first + '=' + textOf(entry.second);
-    }
-    out += ']';
-  }
-  if (!node->getNodes().empty()) {
-    out += '(';
-    for (const NodePtr& child : node->getNodes()) {
-      if (out.back() != '(') out += ',';
-      out += render(child);
-    }
-    out += ')';
-  }
-  return out;
-}
-
-std::string nested(int depth, const std::string& leaf = "") {
-  std::string text;
-  for (int i = 0; i < depth; ++i) text += "<e>";
-  text += leaf;
-  for (int i = 0; i < depth; ++i) text += "</e>";
-  return text;
-}
-
-std::string withAttributes(int count) {
-  std::string text = "<a";
-  for (int i = 0; i < count; ++i)
-    text += " a" + std::to_string(i) + "=\"" + std::to_string(i) + '"';
-  return text + "/>";
-}
 
 // Records the notifications of a serializer as "node:NAME" and "attr:NAME".
 class Recorder {
