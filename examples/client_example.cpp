@@ -15,7 +15,11 @@ int main() {
 
   const std::string xml = "<catalog><book id='b1' lang='en'><title>Aniara</title></book></catalog>";
   if (!serializer.parseData(xml, /*emitSignals=*/true)) {
-    std::cerr << "not a well-formed document\n";
+    // Why it failed, and where when there is a place.
+    const auto& report = serializer.getLoadReport();
+    std::cerr << "cannot load: " << report.description;
+    if (report.line > 0) std::cerr << " at line " << report.line << ", column " << report.column;
+    std::cerr << '\n';
     return 1;
   }
 
@@ -26,5 +30,7 @@ int main() {
   std::cout << catalog->getName() << " has " << catalog->getNodes().size() << " child; book "
             << boost::get<std::string>(id) << " has " << book->getAttributes().size()
             << " attributes\n";
+  // An element's own text, through the XML node behind the handle.
+  std::cout << "title: " << tolv::data::dom::xml::getText(book->getNodeByName("title")) << '\n';
   return 0;
 }

@@ -1,5 +1,5 @@
 // As the parseData target, through parse() of a file holding the bytes: line ends are
-// normalized and bytes after a NUL stay in the buffer, as when TinyXML loads a file.
+// normalized and the text ends at its first NUL byte, as the serializer reads a file.
 #include <unistd.h>
 
 #include <cstddef>

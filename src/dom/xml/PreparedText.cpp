@@ -144,8 +144,12 @@ class Walk {
 
   PreparedText::Verdict run() {
     const char* p = text_;
-    if (startsWith(p, "\xEF\xBB\xBF")) encoding_ = Encoding::kUtf8;
+    if (startsWith(p, "\xEF\xBB\xBF")) {
+      encoding_ = Encoding::kUtf8;
+      extent_->utf8From = 0;
+    }
     p = skipWhiteSpace(p);
+    extent_->blank = *p == '\0';
     while (p != nullptr && *p == '<') {
       p = topLevelNode(p);
       if (p != nullptr) p = skipWhiteSpace(p);
@@ -209,8 +213,10 @@ class Walk {
     if (kind != Kind::kDeclaration || encoding_ != Encoding::kUnknown) return leaf(kind, p);
     // The first declaration at the top level decides how TinyXML reads the rest.
     EncodingName name;
+    const char* const start = p;
     p = declaration(p, &name);
     encoding_ = name.encoding();
+    if (encoding_ == Encoding::kUtf8) extent_->utf8From = static_cast<std::size_t>(start - text_);
     return p;
   }
 
@@ -241,7 +247,7 @@ class Walk {
   const char* elementTree(const char* p) {
     extent_->depth = std::max(extent_->depth, 1);
     bool opened = false;
-    if (maxDepth_ < 1) return stop(PreparedText::Verdict::kTooDeep);
+    if (maxDepth_ < 1) return stop(PreparedText::Verdict::kTooDeep, p);
     p = startTag(p, &opened);
     int depth = opened ? 1 : 0;
     while (p != nullptr && depth > 0) {
@@ -256,7 +262,7 @@ class Walk {
         p = leaf(identify(p), p);
       } else {
         extent_->depth = std::max(extent_->depth, depth + 1);
-        if (depth == maxDepth_) return stop(PreparedText::Verdict::kTooDeep);
+        if (depth == maxDepth_) return stop(PreparedText::Verdict::kTooDeep, p);
         p = startTag(p, &opened);
         if (opened) ++depth;
       }
@@ -264,13 +270,16 @@ class Walk {
     return p;
   }
 
-  const char* stop(PreparedText::Verdict verdict) {
+  // `at` is the '<' of the element or DOCTYPE that ends the walk.
+  const char* stop(PreparedText::Verdict verdict, const char* at) {
     verdict_ = verdict;
+    extent_->stopOffset = static_cast<std::size_t>(at - text_);
     return nullptr;
   }
 
   // From '<' to past the '>' or "/>" that ends a start tag; `opened` tells which it was.
   const char* startTag(const char* p, bool* opened) {
+    const char* const tag = p;
     *opened = false;
     p = readName(skipWhiteSpace(p + 1));
     int attributes = 0;
@@ -287,7 +296,9 @@ class Walk {
       p = attribute(p, nullptr);
       if (p == nullptr) break;
       extent_->attributes = std::max(extent_->attributes, ++attributes);
-      if (attributes > maxAttributes_) return stop(PreparedText::Verdict::kTooManyAttributes);
+      if (attributes > maxAttributes_) {
+        return stop(PreparedText::Verdict::kTooManyAttributes, tag);
+      }
     }
     return nullptr;
   }
@@ -479,7 +490,7 @@ class Walk {
         ++p;
         continue;
       }
-      if (end == nullptr) return stop(PreparedText::Verdict::kBadDoctype);
+      if (end == nullptr) return stop(PreparedText::Verdict::kBadDoctype, start);
       p = end + 1;
     }
     return *p != '\0' ? p + 1 : nullptr;
@@ -525,6 +536,61 @@ class Walk {
   PreparedText::Verdict verdict_ = PreparedText::Verdict::kReady;
 };
 
+// TinyXML's count of lines and columns (TiXmlParsingData::Stamp) with a tab size of 1, both
+// 0-based as TinyXML keeps them: LF, CR, CR LF and LF CR each end a line; every other byte is
+// a column, except that where TinyXML reads UTF-8 a sequence is one column and the three
+// byte-order marks it skips are none.
+class StampCount {
+ public:
+  StampCount(const char* text, std::size_t utf8From) : text_(text), p_(text), utf8From_(utf8From) {}
+
+  // Counts up to `offset` or the first NUL, whichever comes first, as TinyXML stops there.
+  void countTo(std::size_t offset) {
+    const char* const end = text_ + offset;
+    while (p_ < end && *p_ != '\0') step();
+  }
+
+  std::size_t line() const { return line_; }
+  std::size_t column() const { return column_; }
+  std::size_t widestColumn() const { return std::max(widest_, column_); }
+
+ private:
+  void step() {
+    const char c = *p_;
+    if (c == '\n' || c == '\r') {
+      p_ += p_[1] == (c == '\n' ? '\r' : '\n') ? 2 : 1;
+      ++line_;
+      widest_ = std::max(widest_, column_);
+      column_ = 0;
+      return;
+    }
+    if (static_cast<std::size_t>(p_ - text_) < utf8From_) {
+      ++p_;
+      ++column_;
+      return;
+    }
+    const auto* u = reinterpret_cast<const unsigned char*>(p_);
+    if (u[0] != 0xEF) {
+      p_ += utf8Length(c);
+      ++column_;
+    } else if (u[1] == 0 || u[2] == 0) {
+      ++p_;
+    } else {
+      const bool mark =
+          (u[1] == 0xBB && u[2] == 0xBF) || (u[1] == 0xBF && (u[2] == 0xBE || u[2] == 0xBF));
+      p_ += 3;
+      if (!mark) ++column_;
+    }
+  }
+
+  const char* text_;
+  const char* p_;
+  std::size_t utf8From_;
+  std::size_t line_ = 0;
+  std::size_t column_ = 0;
+  std::size_t widest_ = 0;
+};
+
 }  // namespace
 
 void PreparedText::assign(const char* data, std::size_t size) {
@@ -540,11 +606,21 @@ char* PreparedText::prepareBuffer(std::size_t size) {
   return buffer_.get();
 }
 
+char* PreparedText::growBuffer(std::size_t size) {
+  std::unique_ptr<char[]> grown(new char[size + kPadding]);
+  std::copy_n(buffer_.get(), std::min(size, size_), grown.get());
+  std::memset(grown.get() + size, 0, kPadding);
+  buffer_ = std::move(grown);
+  size_ = size;
+  return buffer_.get();
+}
+
 void PreparedText::normalizeLineEnds() {
   char* const begin = buffer_.get();
   const std::size_t length = std::strlen(begin);
   char* read = std::strchr(begin, '\r');
   if (read == nullptr) {
+    std::memset(begin + length, 0, size_ - length);
     size_ = length;
     return;
   }
@@ -557,13 +633,27 @@ void PreparedText::normalizeLineEnds() {
     *write++ = '\n';
     if (read[1] == '\n') ++read;
   }
-  std::memset(write, 0, static_cast<std::size_t>(begin + length - write));
+  std::memset(write, 0, static_cast<std::size_t>(begin + size_ - write));
   size_ = static_cast<std::size_t>(write - begin);
 }
 
 PreparedText::Verdict PreparedText::check(int maxDepth, int maxAttributes) {
   extent_ = Extent();
   return Walk(buffer_.get(), maxDepth, maxAttributes, &extent_).run();
+}
+
+PreparedText::Place PreparedText::placeOf(std::size_t offset) const {
+  StampCount count(buffer_.get(), extent_.utf8From);
+  count.countTo(offset);
+  return Place{count.line() + 1, count.column() + 1};
+}
+
+// No count can pass the number of bytes, so only a longer text needs counting.
+bool PreparedText::countsWithin(std::size_t limit) const {
+  if (size_ <= limit) return true;
+  StampCount count(buffer_.get(), extent_.utf8From);
+  count.countTo(size_);
+  return count.line() <= limit && count.widestColumn() <= limit;
 }
 
 }  // namespace xml

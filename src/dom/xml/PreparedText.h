@@ -35,7 +35,24 @@ class PreparedText {
   struct Extent {
     int depth = 0;
     int attributes = 0;
+    /// Where the walk stopped for a verdict other than kReady: the offset of the '<' that
+    /// starts the element or the DOCTYPE concerned.
+    std::size_t stopOffset = 0;
+    /// The text holds nothing but what TinyXML skips as white space.
+    bool blank = false;
+    /// From this offset on TinyXML counts a UTF-8 sequence as one column: 0 after a
+    /// byte-order mark, the '<' of a declaration that names UTF-8, else kNever.
+    std::size_t utf8From = kNever;
   };
+
+  /// A place in the text as TinyXML counts it with a tab size of 1; both 1-based.
+  struct Place {
+    std::size_t line = 0;
+    std::size_t column = 0;
+  };
+
+  /// No offset.
+  static constexpr std::size_t kNever = static_cast<std::size_t>(-1);
 
   /// NUL bytes after the text: at least the four TinyXML may read past a cut UTF-8 sequence,
   /// and 16 so that the walk can load 16 bytes from any byte of the text.
@@ -45,10 +62,15 @@ class PreparedText {
   void assign(const char* data, std::size_t size);
   /**
    * Makes room for `size` bytes and returns where to write them. After writing, call
-   * normalizeLineEnds(): the text then ends at its first NUL byte, as when TinyXML loads a file.
+   * normalizeLineEnds(): the text then ends at its first NUL byte.
    */
   char* prepareBuffer(std::size_t size);
-  /// Turns CR LF and lone CR into LF, as TinyXML does when it loads a file.
+  /// As prepareBuffer(), keeping the bytes written so far, up to `size` of them.
+  char* growBuffer(std::size_t size);
+  /**
+   * Turns CR LF and lone CR into LF, as TinyXML does when it loads a file. The text ends at
+   * its first NUL byte: every byte after it becomes NUL.
+   */
   void normalizeLineEnds();
 
   /// Walks the text as TinyXML will; see Verdict. May blank a DOCTYPE's internal subset.
@@ -60,6 +82,14 @@ class PreparedText {
   std::size_t size() const { return size_; }
   /// What the last check() measured.
   const Extent& extent() const { return extent_; }
+
+  /// The place of the byte at `offset`, as TinyXML would stamp it; call after check().
+  Place placeOf(std::size_t offset) const;
+  /**
+   * Whether TinyXML's 0-based line and column counts stay at or below `limit` everywhere in
+   * the text; call after check(). Only a text longer than `limit` is counted.
+   */
+  bool countsWithin(std::size_t limit) const;
 
  private:
   std::unique_ptr<char[]> buffer_;

@@ -6,6 +6,7 @@
 
 #include <tinyxml.h>
 
+#include <algorithm>
 #include <boost/make_shared.hpp>
 #include <cerrno>
 #include <cstring>
@@ -17,6 +18,16 @@ namespace tolv {
 namespace data {
 namespace dom {
 namespace xml {
+
+// The build in progress, on the stack of the parse that runs it. reset() and the destructor
+// mark it, so that the parse learns of them when the slot that called them returns.
+struct XmlSerializer::Build {
+  bool stopped = false;
+  bool destroyed = false;
+
+  bool ended() const { return stopped || destroyed; }
+};
+
 namespace {
 
 // XmlNode's element constructor is protected; this is how the serializer makes its nodes
@@ -41,44 +52,190 @@ class FileDescriptor {
   int fd_;
 };
 
-bool readExactly(int fd, char* buffer, std::size_t size) {
-  while (size > 0) {
-    const ssize_t got = ::read(fd, buffer, size);
+// A place past what an int holds, which only a text over 2 GiB can have, is given as none.
+LoadReport makeReport(LoadStatus status, std::string description, std::size_t line = 0,
+                      std::size_t column = 0) {
+  const auto limit = static_cast<std::size_t>(XmlSerializer::kMaxLineOrColumn);
+  if (line > limit || column > limit) line = column = 0;
+  return LoadReport{status, std::move(description), static_cast<int>(line),
+                    static_cast<int>(column)};
+}
+
+LoadReport systemFailure(int error) {
+  if (error == ENOENT || error == ENOTDIR) {
+    return makeReport(LoadStatus::kNoSuchFile, "no such file");
+  }
+  return makeReport(LoadStatus::kUnreadable,
+                    std::string("cannot be read: ") + std::strerror(error));
+}
+
+// Bytes of a file read before its size decides more: a file up to this size is read as one
+// piece into a buffer of its size. A larger one grows its buffer piece by piece, so that a
+// file whose text ends early at a NUL byte (a sparse file) costs no more than that.
+constexpr std::size_t kFirstPiece = std::size_t{16} << 20;
+
+// Reads the bytes of `file`, `size` of them at most, up to the piece that holds a NUL byte.
+// Whatever follows the first NUL byte is no part of the text.
+LoadReport readPieces(int file, std::size_t size, PreparedText* text) {
+  std::size_t capacity = std::min(size, kFirstPiece);
+  char* buffer = text->prepareBuffer(capacity);
+  std::size_t filled = 0;
+  std::size_t scanned = 0;
+  while (filled < size) {
+    if (filled == capacity) {
+      if (std::memchr(buffer + scanned, '\0', filled - scanned) != nullptr) break;
+      scanned = filled;
+      capacity = size - capacity > capacity ? 2 * capacity : size;
+      buffer = text->growBuffer(capacity);
+    }
+    const ssize_t got = ::read(file, buffer + filled, capacity - filled);
     if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return false;
-    buffer += got;
-    size -= static_cast<std::size_t>(got);
+    if (got < 0) return systemFailure(errno);
+    if (got == 0) {
+      return makeReport(LoadStatus::kUnreadable, "cannot be read: the file shrank while read");
+    }
+    filled += static_cast<std::size_t>(got);
   }
-  return true;
+  return LoadReport{LoadStatus::kLoaded, {}, 0, 0};
 }
 
-// Reads a file the way TinyXML's LoadFile does: the size it has when opened, in full, with
-// its line ends normalized. Unlike LoadFile it opens nothing but regular files, so a FIFO,
-// a device or a directory cannot block, stream forever or throw.
-bool readFile(const std::string& fileName, PreparedText* text) {
-  if (fileName.find('\0') != std::string::npos) return false;
-  const FileDescriptor file(::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+// Reads a file as TinyXML's LoadFile does, the size it has when opened, with its line ends
+// normalized, but up to its first NUL byte. Only regular files are opened, so that a FIFO, a
+// device or a directory cannot block, stream forever or throw; the check is made again on
+// the opened file, which may not be the one looked at. `head` keeps the first bytes as they
+// are in the file, which tell a wide encoding.
+LoadReport readFile(const std::string& fileName, PreparedText* text, std::string* head) {
+  if (fileName.find('\0') != std::string::npos) return systemFailure(ENOENT);
   struct stat status = {};
-  if (file.get() < 0 || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
-    return false;
-  }
-  // An empty file is an error for LoadFile too, and would parse as one here.
-  const auto size = static_cast<std::size_t>(status.st_size);
-  if (!readExactly(file.get(), text->prepareBuffer(size), size)) return false;
+  if (::stat(fileName.c_str(), &status) != 0) return systemFailure(errno);
+  const auto notRegular = [] {
+    return makeReport(LoadStatus::kNotRegularFile, "not a regular file");
+  };
+  if (!S_ISREG(status.st_mode)) return notRegular();
+  const FileDescriptor file(::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (file.get() < 0 || ::fstat(file.get(), &status) != 0) return systemFailure(errno);
+  if (!S_ISREG(status.st_mode)) return notRegular();
+  LoadReport read = readPieces(file.get(), static_cast<std::size_t>(status.st_size), text);
+  if (read.status != LoadStatus::kLoaded) return read;
+  head->assign(text->text(), std::min<std::size_t>(text->size(), 4));
   text->normalizeLineEnds();
-  return true;
+  return read;
 }
 
-bool isReady(PreparedText* text) {
-  return text->check(XmlSerializer::kMaxDepth, XmlSerializer::kMaxAttributes) ==
-         PreparedText::Verdict::kReady;
+// TinyXML reads 8-bit text only. UTF-32 and UTF-16 show by their byte-order marks, and
+// without one by the NUL bytes around the '<' that starts a document.
+const char* wideEncoding(const std::string& head) {
+  int b[4] = {-1, -1, -1, -1};  // -1 where the text is shorter
+  for (std::size_t i = 0; i < head.size() && i < 4; ++i) b[i] = static_cast<unsigned char>(head[i]);
+  const bool utf32 = (b[0] == 0 && b[1] == 0 && b[2] == 0xFE && b[3] == 0xFF) ||
+                     (b[0] == 0xFF && b[1] == 0xFE && b[2] == 0 && b[3] == 0) ||
+                     (b[0] == 0 && b[1] == 0 && b[2] == 0 && b[3] == '<') ||
+                     (b[0] == '<' && b[1] == 0 && b[2] == 0 && b[3] == 0);
+  if (utf32) return "UTF-32";
+  const bool utf16 = (b[0] == 0xFE && b[1] == 0xFF) || (b[0] == 0xFF && b[1] == 0xFE) ||
+                     (b[0] == 0 && b[1] == '<' && b[2] == 0 && b[3] > 0) ||
+                     (b[0] == '<' && b[1] == 0 && b[2] > 0 && b[3] == 0);
+  return utf16 ? "UTF-16" : nullptr;
+}
+
+LoadReport walkFailure(PreparedText::Verdict verdict, const PreparedText& text) {
+  const PreparedText::Place place = text.placeOf(text.extent().stopOffset);
+  switch (verdict) {
+    case PreparedText::Verdict::kTooDeep:
+      return makeReport(
+          LoadStatus::kTooDeep,
+          "nested deeper than " + std::to_string(XmlSerializer::kMaxDepth) + " levels", place.line,
+          place.column);
+    case PreparedText::Verdict::kTooManyAttributes:
+      return makeReport(LoadStatus::kTooManyAttributes,
+                        "more than " + std::to_string(XmlSerializer::kMaxAttributes) +
+                            " attributes on one element",
+                        place.line, place.column);
+    default:
+      return makeReport(LoadStatus::kUnterminatedDoctype,
+                        "the DOCTYPE's internal subset, or a literal in it, never ends", place.line,
+                        place.column);
+  }
+}
+
+// TinyXML's own description without the full stop, with its place; where it knows no place,
+// the place just past the text's last character.
+LoadReport malformed(const TiXmlDocument& document, const PreparedText& text) {
+  std::string description = document.ErrorDesc();
+  if (!description.empty() && description.back() == '.') description.pop_back();
+  if (document.ErrorRow() > 0) {
+    return makeReport(LoadStatus::kMalformed, std::move(description),
+                      static_cast<std::size_t>(document.ErrorRow()),
+                      static_cast<std::size_t>(document.ErrorCol()));
+  }
+  std::size_t last = text.size();
+  while (last > 0 && (text.text()[last - 1] == '\n' || text.text()[last - 1] == '\r')) --last;
+  const PreparedText::Place place = text.placeOf(last);
+  return makeReport(LoadStatus::kMalformed, description + " at the end of the text", place.line,
+                    place.column);
+}
+
+// Why TinyXML's document has no root element.
+LoadReport parseFailure(const TiXmlDocument& document, const PreparedText& text,
+                        const std::string& head) {
+  const char* const wide = wideEncoding(head);
+  if (wide != nullptr) {
+    return makeReport(LoadStatus::kUnsupportedEncoding,
+                      std::string("encoded in ") + wide + ", which TinyXML cannot read");
+  }
+  if (text.extent().blank) {
+    return makeReport(LoadStatus::kEmpty, text.size() == 0 ? "empty" : "nothing but white space");
+  }
+  // TinyXML calls a text without any node "empty", even when it is not.
+  if (!document.Error() || document.ErrorId() == TiXmlBase::TIXML_ERROR_DOCUMENT_EMPTY) {
+    return makeReport(LoadStatus::kNoRootElement, "no root element");
+  }
+  return malformed(document, text);
+}
+
+// TinyXML reads a second top-level element, and CDATA after the root, into the document,
+// and stops without an error at text after the root, returning where it starts; the tree
+// holds the root element alone. Comments, declarations and processing instructions are no
+// content of the tree wherever they stand.
+LoadReport loadedReport(const TiXmlElement& root, const char* end, const PreparedText& text) {
+  for (const TiXmlNode* node = root.NextSibling(); node != nullptr; node = node->NextSibling()) {
+    const char* dropped = node->ToElement() != nullptr ? "a second top-level element"
+                          : node->ToText() != nullptr  ? "text after the root element"
+                                                       : nullptr;
+    if (dropped != nullptr) {
+      return LoadReport{LoadStatus::kLoadedPartly,
+                        std::string(dropped) + " is not part of the tree", node->Row(),
+                        node->Column()};
+    }
+  }
+  if (end != nullptr && *end != '\0') {
+    const PreparedText::Place place = text.placeOf(static_cast<std::size_t>(end - text.text()));
+    return makeReport(LoadStatus::kLoadedPartly,
+                      "text after the root element is not part of the tree", place.line,
+                      place.column);
+  }
+  return LoadReport{LoadStatus::kLoaded, {}, 0, 0};
+}
+
+// A slot may destroy the serializer, and with it the signal that is firing, which
+// Boost.Signals2 still uses after the slot returns. A share of the signal's state, taken
+// through its protected lock_pimpl() as Boost's own weak signals do, keeps that alive.
+template <class Signal>
+boost::shared_ptr<void> shareState(const Signal& signal) {
+  struct Access : Signal {
+    static boost::shared_ptr<void> of(const Signal& s) { return (s.*&Access::lock_pimpl)(); }
+  };
+  return Access::of(signal);
 }
 
 }  // namespace
 
 XmlSerializer::XmlSerializer() = default;
 
-XmlSerializer::~XmlSerializer() { XmlSerializer::reset(); }
+XmlSerializer::~XmlSerializer() {
+  if (build_ != nullptr) build_->destroyed = true;
+  XmlSerializer::reset();
+}
 
 std::string XmlSerializer::getName() const { return "tolv.data.dom.xml.tinyxml"; }
 
@@ -87,44 +244,85 @@ Version XmlSerializer::getVersion() const {
 }
 
 bool XmlSerializer::parse(const std::string& fileName, bool emitSignals) {
+  if (build_ != nullptr) return false;
   if (document_) reset();
   emitSignals_ = emitSignals;
   PreparedText text;
-  const bool ready = readFile(fileName, &text) && isReady(&text);
-  return load(ready ? text.text() : nullptr, fileName.c_str());
+  std::string head;
+  LoadReport read = readFile(fileName, &text, &head);
+  if (read.status != LoadStatus::kLoaded) return refuse(std::move(read));
+  return load(&text, head, fileName.c_str());
 }
 
 bool XmlSerializer::parseData(const std::string& data, bool emitSignals) {
+  if (build_ != nullptr) return false;
   if (document_) reset();
   emitSignals_ = emitSignals;
   PreparedText text;
   text.assign(data.data(), data.size());
-  return load(isReady(&text) ? text.text() : nullptr, "data_to_parse");
+  return load(&text, data.substr(0, 4), "data_to_parse");
 }
 
-// Every failure, `text` null included, leaves the serializer empty.
-bool XmlSerializer::load(const char* text, const char* documentName) {
-  if (text == nullptr) {
-    reset();
-    return false;
+bool XmlSerializer::refuse(LoadReport report) {
+  reset();
+  report_ = std::move(report);
+  return false;
+}
+
+// Every decision is recorded where it is taken: by the walk, by the count of lines and
+// columns, by TinyXML's document. Places are counted on failure only.
+bool XmlSerializer::load(PreparedText* text, const std::string& head, const char* documentName) {
+  const PreparedText::Verdict verdict = text->check(kMaxDepth, kMaxAttributes);
+  if (verdict != PreparedText::Verdict::kReady) return refuse(walkFailure(verdict, *text));
+  if (!text->countsWithin(static_cast<std::size_t>(kMaxLineOrColumn) - 1)) {
+    return refuse(
+        makeReport(LoadStatus::kTooLarge, "more lines, or a longer line, than TinyXML can count"));
   }
-  document_ = boost::make_shared<TiXmlDocument>(documentName);
-  document_->Parse(text, nullptr, TIXML_DEFAULT_ENCODING);
-  rootElement_ = document_->Error() ? nullptr : document_->RootElement();
-  if (rootElement_ == nullptr) {
-    reset();
-    return false;
-  }
+  const auto document = boost::make_shared<TiXmlDocument>(documentName);
+  document->SetTabSize(1);
+  const char* const end = document->Parse(text->text(), nullptr, TIXML_DEFAULT_ENCODING);
+  TiXmlElement* const root = document->Error() ? nullptr : document->RootElement();
+  if (root == nullptr) return refuse(parseFailure(*document, *text, head));
+  document_ = document;
+  rootElement_ = root;
+  report_ = loadedReport(*root, end, *text);
   documentNode_ = boost::make_shared<BuiltNode>(rootElement_, document_);
-  parseNode(documentNode_);
-  return true;
+  return build();
 }
 
-// Builds the tree below `node` depth first, firing each node's notifications when it is made.
-// It keeps its own stack of unfinished nodes rather than recursing, so the build needs the
-// same small stack at any depth. A node joins its parent once its whole subtree is built;
-// if a slot throws, the unfinished nodes are dropped and only finished subtrees stay attached.
-void XmlSerializer::parseNode(const SharedPtr<XmlNode>& node) {
+// Runs the tree build, during which slots may stop the parse or destroy the serializer; once
+// they have, nothing of this object is touched but what reset() left for a stop.
+bool XmlSerializer::build() {
+  Build state;
+  build_ = &state;
+  const struct Finish {
+    XmlSerializer* serializer;
+    const Build& state;
+    ~Finish() {
+      if (!state.destroyed) serializer->build_ = nullptr;
+    }
+  } finish{this, state};
+  boost::shared_ptr<void> nodeSignal;
+  boost::shared_ptr<void> attributeSignal;
+  if (emitSignals_) {
+    nodeSignal = shareState(nodeParsed_);
+    attributeSignal = shareState(attributeParsed_);
+  }
+  const SharedPtr<TiXmlDocument> document = document_;
+  if (parseNode(documentNode_, document, state)) return true;
+  if (state.destroyed) return false;
+  report_ = makeReport(LoadStatus::kStopped, "stopped by reset() from a slot");
+  return false;
+}
+
+// Builds the tree below `root` depth first, firing each node's notifications when it is made;
+// false when a slot ended the build. It keeps its own stack of unfinished nodes rather than
+// recursing, so the build needs the same small stack at any depth. A node joins its parent
+// once its whole subtree is built; if a slot throws or ends the build, the unfinished nodes
+// are dropped and only finished subtrees stay attached. Nodes take their share of the
+// document from `document`, which stays even when a slot resets or destroys the serializer.
+bool XmlSerializer::parseNode(const SharedPtr<XmlNode>& root,
+                              const SharedPtr<TiXmlDocument>& document, const Build& build) {
   struct Unfinished {
     SharedPtr<XmlNode> node;
     TiXmlElement* nextChild;
@@ -132,16 +330,19 @@ void XmlSerializer::parseNode(const SharedPtr<XmlNode>& node) {
   Vector<Unfinished> unfinished;
   // Notifies a node that has just been made and puts it on the stack. TinyXML keeps no count
   // of an element's child elements, but walking them costs less than growing the child list
-  // one child at a time, and leaves no spare capacity.
-  const auto start = [this, &unfinished](SharedPtr<XmlNode> made) {
-    notify(made);
-    TiXmlElement* const firstChild = made->getXmlElem()->FirstChildElement();
+  // one child at a time, and leaves no spare capacity. The element is taken before a slot
+  // can make the node stand for another one.
+  const auto start = [this, &unfinished, &build](SharedPtr<XmlNode> made) {
+    TiXmlElement* const element = made->getXmlElem();
+    if (!notify(made, *element, build)) return false;
+    TiXmlElement* const firstChild = element->FirstChildElement();
     std::size_t count = 0;
     for (TiXmlElement* e = firstChild; e != nullptr; e = e->NextSiblingElement()) ++count;
     if (count != 0) made->children_.reserve(made->children_.size() + count);
     unfinished.push_back({std::move(made), firstChild});
+    return true;
   };
-  start(node);
+  if (!start(root)) return false;
   while (!unfinished.empty()) {
     Unfinished& top = unfinished.back();
     if (top.nextChild == nullptr) {
@@ -152,26 +353,42 @@ void XmlSerializer::parseNode(const SharedPtr<XmlNode>& node) {
     }
     TiXmlElement* const element = top.nextChild;
     top.nextChild = element->NextSiblingElement();
-    start(boost::make_shared<BuiltNode>(element, document_));
+    if (!start(boost::make_shared<BuiltNode>(element, document))) return false;
   }
+  return true;
 }
 
-void XmlSerializer::notify(const SharedPtr<XmlNode>& node) {
-  if (!emitSignals_) return;
+// Fires the notifications of one node; false when a slot ended the build. The attributes
+// notified are those the element had when its node was made: a slot may add more.
+bool XmlSerializer::notify(const SharedPtr<XmlNode>& node, const TiXmlElement& element,
+                           const Build& build) {
+  if (!emitSignals_) return true;
+  std::size_t attributes = 0;
+  for (const TiXmlAttribute* a = element.FirstAttribute(); a != nullptr; a = a->Next()) {
+    ++attributes;
+  }
   // An empty signal is not fired at all; it is looked at for every node, since a slot may
   // connect another while the tree is built.
-  if (!nodeParsed_.empty()) nodeParsed_(node);
-  for (const TiXmlAttribute* attribute = node->getXmlElem()->FirstAttribute();
-       attribute != nullptr && !attributeParsed_.empty(); attribute = attribute->Next()) {
-    attributeParsed_(attribute->NameTStr());
+  if (!nodeParsed_.empty()) {
+    nodeParsed_(node);
+    if (build.ended()) return false;
   }
+  const TiXmlAttribute* attribute = element.FirstAttribute();
+  for (; attributes > 0 && !attributeParsed_.empty(); --attributes) {
+    attributeParsed_(attribute->NameTStr());
+    if (build.ended()) return false;
+    attribute = attribute->Next();
+  }
+  return true;
 }
 
 void XmlSerializer::reset() {
+  if (build_ != nullptr) build_->stopped = true;
   // The tree goes first: its nodes hold shares of the document.
   rootElement_ = nullptr;
   documentNode_.reset();
   document_.reset();
+  report_ = LoadReport();
 }
 
 NodePtr XmlSerializer::getDocumentNode() const { return documentNode_; }

@@ -4,6 +4,7 @@
 #include <tinyxml.h>
 
 #include <algorithm>
+#include <cctype>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -298,6 +299,94 @@ TEST(PreparedTextTest, LineEndsNormalizeLikeTinyXmlFileLoading) {
   text.normalizeLineEnds();
   EXPECT_EQ(std::string(text.text()), "a\nb\nc\n\n\nd");
   EXPECT_EQ(text.size(), 9u);
+}
+
+void collectPlaces(const TiXmlNode* node, std::vector<std::string>* places) {
+  for (const TiXmlElement* e = node->FirstChildElement(); e != nullptr;
+       e = e->NextSiblingElement()) {
+    places->push_back(std::to_string(e->Row()) + ":" + std::to_string(e->Column()));
+    collectPlaces(e, places);
+  }
+}
+
+// The place of every element's '<' (each '<' before a letter here), against where TinyXML with
+// a tab size of 1 says the element starts.
+TEST(PreparedTextPlaceTest, PlacesAgreeWithTinyXmlsRowAndColumn) {
+  const std::string texts[] = {
+      "<a>\n\t<b/>\r\n  <c>\r<d/>\n\r<e/></c></a>",
+      "<?xml version='1.0' encoding='UTF-8'?>\n<a>\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80<b/>"
+      "\xEF\xBB\xBF\xEF\xBF\xBE<c/>\xEF\xBC\xA1<d/></a>",
+      "\xEF\xBB\xBF<a>\xC3\xA9<b/></a>",
+      "<a>\xC3\xA9\xE2\x82\xAC<b/></a>",
+      "<?xml version='1.0' encoding='ISO-8859-1'?>\n<a>\xC3\xA9<b/></a>",
+      "<!-- \xC3\xA9 --><?xml version='1.0'?><a>\xC3\xA9<b/></a>",
+  };
+  for (const std::string& xml : texts) {
+    SCOPED_TRACE(xml);
+    PreparedText text;
+    text.assign(xml.data(), xml.size());
+    ASSERT_EQ(text.check(kDepth, kAttributes), Verdict::kReady);
+    std::vector<std::string> ours;
+    for (std::size_t i = 0; i + 1 < xml.size(); ++i) {
+      if (xml[i] != '<' || !std::isalpha(static_cast<unsigned char>(xml[i + 1]))) continue;
+      const PreparedText::Place place = text.placeOf(i);
+      ours.push_back(std::to_string(place.line) + ":" + std::to_string(place.column));
+    }
+    TiXmlDocument document;
+    document.SetTabSize(1);
+    document.Parse(text.text());
+    ASSERT_FALSE(document.Error()) << document.ErrorDesc();
+    std::vector<std::string> tinyXml;
+    collectPlaces(&document, &tinyXml);
+    EXPECT_EQ(ours, tinyXml);
+  }
+}
+
+// TinyXML's counts pass an int only on texts over 2 GiB; the same count, with a small limit.
+TEST(PreparedTextPlaceTest, CountsStayWithinALimit) {
+  const std::string utf8 = "<?xml version='1.0' encoding='UTF-8'?><a>\xC3\xA9\xC3\xA9\xC3\xA9</a>";
+  const struct {
+    std::string xml;
+    std::size_t limit;
+    bool within;
+  } cases[] = {
+      {"<a>\n\n\n</a>", 10, true},  // not longer than the limit: not counted
+      {"<a>\n\n\n</a>", 4, true},   // three line breaks, four columns on the widest line
+      {"<a>\n\n\n</a>", 3, false},    {"<a\n\n\n/>", 3, true},
+      {"<a\n\n\n\n/>", 3, false},     {"<a\r\n\r\n\r\n/>", 3, true},  // CR LF is one line break
+      {"<a\r\n\r\n\r\n/>", 2, false}, {"<a\n\r\n\r/>", 2, true},      // and so is LF CR
+      {"<a>\t\t\t</a>", 9, false},    // a tab is one column: ten on the line
+      {utf8, utf8.size() - 3, true},  // each two-byte sequence is one column
+      {utf8, utf8.size() - 4, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.xml + " limit " + std::to_string(c.limit));
+    PreparedText text;
+    text.assign(c.xml.data(), c.xml.size());
+    ASSERT_EQ(text.check(kDepth, kAttributes), Verdict::kReady);
+    EXPECT_EQ(text.countsWithin(c.limit), c.within);
+  }
+}
+
+TEST(PreparedTextTest, NormalizedFileTextEndsInNulsAfterItsFirstNul) {
+  for (const std::string& raw : {std::string("<a/>\0<b/>", 9), std::string("\r<a/>\0\r<b/>", 11)}) {
+    PreparedText text;
+    raw.copy(text.prepareBuffer(raw.size()), raw.size());
+    text.normalizeLineEnds();
+    for (std::size_t i = text.size(); i < raw.size() + PreparedText::kPadding; ++i) {
+      EXPECT_EQ(text.text()[i], '\0') << i;
+    }
+  }
+}
+
+TEST(PreparedTextTest, GrownBufferKeepsWhatWasWritten) {
+  PreparedText text;
+  std::string("<a>", 3).copy(text.prepareBuffer(3), 3);
+  char* grown = text.growBuffer(7);
+  std::string("</a>", 4).copy(grown + 3, 4);
+  text.normalizeLineEnds();
+  EXPECT_EQ(std::string(text.text()), "<a></a>");
+  for (std::size_t i = 7; i < 7 + PreparedText::kPadding; ++i) EXPECT_EQ(text.text()[i], '\0');
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <tinyxml.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -268,6 +269,49 @@ TEST(XmlNodeNullElementTest, EveryOperationIsQuiet) {
   XmlNode copy(node);
   EXPECT_EQ(copy.getNodes().size(), 1u);
   EXPECT_EQ(copy.getAttributeValue("id").which(), INode::kNullIndex);
+  EXPECT_EQ(copy.getText(), "");
+  EXPECT_EQ(copy.getLine(), 0);
+  EXPECT_EQ(copy.getColumn(), 0);
 }
+
+struct TextCase {
+  const char* name;
+  const char* xml;
+  const char* text;
+  friend void PrintTo(const TextCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class XmlNodeTextTest : public ::testing::TestWithParam<TextCase> {};
+
+TEST_P(XmlNodeTextTest, JoinsTheDirectTextPiecesAsTinyXmlReadsThem) {
+  TiXmlDocument document;
+  document.Parse(GetParam().xml);
+  ASSERT_FALSE(document.Error()) << document.ErrorDesc();
+  TiXmlElement* const root = document.RootElement();
+  const NodePtr node = nodeFor(root);
+  const std::string text = tolv::data::dom::xml::getText(node);
+  EXPECT_EQ(text, GetParam().text);
+  // TinyXML's GetText() reads the first child, when that is text.
+  const char* const first = root->GetText();
+  EXPECT_EQ(text.rfind(first != nullptr ? first : "", 0), 0u);
+  // A copy reads the same text.
+  EXPECT_EQ(XmlNode(*boost::dynamic_pointer_cast<XmlNode>(node)).getText(), text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, XmlNodeTextTest,
+    ::testing::Values(TextCase{"Plain", "<a>hello, world</a>", "hello, world"},
+                      TextCase{"AroundChildElements", "<a>one <b>inner</b> two <c/>three</a>",
+                               "onetwothree"},
+                      TextCase{"Cdata", "<a><![CDATA[<x> & y]]></a>", "<x> & y"},
+                      TextCase{"TextAndCdata", "<a>x <![CDATA[ y ]]> z</a>", "x y z"},
+                      TextCase{"EntitiesAndReferences",
+                               "<a>&lt;&amp;&gt;&quot;&apos;&#65;&#x42;</a>", "<&>\"'AB"},
+                      TextCase{"WhiteSpaceCondensed", "<a>  two\n\t words  </a>", "two words"},
+                      TextCase{"WhiteSpaceOnly", "<a>  \n\t  </a>", ""},
+                      TextCase{"CommentBetween", "<a>x<!-- c -->y</a>", "xy"},
+                      TextCase{"NoText", "<a><b>child text</b></a>", ""},
+                      TextCase{"EmptyElement", "<a/>", ""}),
+    [](const ::testing::TestParamInfo<TextCase>& row) { return row.param.name; });
 
 }  // namespace

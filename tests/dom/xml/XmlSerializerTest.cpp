@@ -1,5 +1,6 @@
 #include "data/dom/xml/XmlSerializer.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pthread.h>
 #include <sys/stat.h>
@@ -369,6 +370,35 @@ TEST_F(XmlSerializerFileTest, FileAndTextGiveTheSameTree) {
   EXPECT_EQ(fromFile, "r[a=e;](s,t[u=\xE2\x82\xAC])");
 }
 
+// What is not a regular file is never opened: a writer waiting for a reader of a FIFO stays
+// blocked while the FIFO is refused.
+TEST_F(XmlSerializerFileTest, FifoIsRefusedWithoutBeingOpened) {
+  const std::string fifo = dir_ + "/waiting";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  auto writer = std::async(std::launch::async, [&fifo] { return ::open(fifo.c_str(), O_WRONLY); });
+  // Give the writer time to block in open().
+  ASSERT_EQ(writer.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout);
+  EXPECT_FALSE(serializer_.parse(fifo, false));
+  EXPECT_EQ(writer.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  const int written = writer.get();
+  ::close(written);
+  ::close(reader);
+}
+
+// A file is read in pieces up to its first NUL byte: a text past the first piece loads, and
+// a sparse file of 64 GiB behind it costs no more memory than its text.
+TEST_F(XmlSerializerFileTest, LargeAndSparseFilesReadUpToTheirFirstNul) {
+  const std::string text = "<a>" + std::string(20 << 20, ' ') + "<b/></a>";
+  const std::string path = write("large.xml", text);
+  ASSERT_TRUE(serializer_.parse(path, false));
+  EXPECT_EQ(render(serializer_.getDocumentNode()), "a(b)");
+  ASSERT_EQ(truncate(path.c_str(), off_t{64} << 30), 0);
+  ASSERT_TRUE(serializer_.parse(path, false));
+  EXPECT_EQ(render(serializer_.getDocumentNode()), "a(b)");
+}
+
 // The shape of a large MIME type database: a DOCTYPE with a long internal subset spread over
 // many lines, then some 42,000 elements.
 std::string mimeDatabaseLike() {
@@ -410,6 +440,54 @@ TEST_F(XmlSerializerFileTest, LargeDocumentWithInternalSubsetLoads) {
     EXPECT_EQ(textOf(last->getAttributeValue("type")), "application/x-5999");
     EXPECT_EQ(textOf(last->getNodeByName("glob")->getAttributeValue("pattern")), "*.5999");
   }
+}
+
+// Where each element starts, "name@line:column" depth first.
+std::string places(const NodePtr& node) {
+  const auto xmlNode = boost::dynamic_pointer_cast<tolv::data::dom::xml::XmlNode>(node);
+  std::string out = node->getName() + "@" + std::to_string(xmlNode->getLine()) + ":" +
+                    std::to_string(xmlNode->getColumn());
+  for (const NodePtr& child : node->getNodes()) out += " " + places(child);
+  return out;
+}
+
+// Lines as TinyXML counts them, CR LF folded; a tab is one column; in UTF-8 so is a sequence.
+TEST_F(XmlSerializerFileTest, ElementsKnowWhereTheyStartInFileAndText) {
+  const struct {
+    std::string xml;
+    std::string places;
+  } cases[] = {
+      {"<root>\r\n  <a/>\r\n\t<b k='v'>\r\n    <c/></b>\r\n</root>\r\n",
+       "root@1:1 a@2:3 b@3:2 c@4:5"},
+      {"<?xml version='1.0' encoding='UTF-8'?>\n<r>\xC3\xA9\t<d/></r>", "r@2:1 d@2:6"},
+      {"<r>\xC3\xA9\t<d/></r>", "r@1:1 d@1:7"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(serializer_.parse(write("places.xml", c.xml), false));
+    const NodePtr fromFile = serializer_.getDocumentNode();
+    ASSERT_TRUE(serializer_.parseData(c.xml, false));
+    EXPECT_EQ(places(fromFile), c.places);
+    EXPECT_EQ(places(serializer_.getDocumentNode()), c.places);
+  }
+}
+
+// The shape of /etc/fonts/fonts.conf: the folders and includes are element text.
+TEST(XmlSerializerTextTest, FontConfigEntriesAreElementText) {
+  XmlSerializer serializer;
+  ASSERT_TRUE(serializer.parseData(
+      "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n"
+      "<fontconfig>\n  <dir>/usr/share/fonts</dir>\n  <dir prefix=\"xdg\">fonts</dir>\n"
+      "  <!-- the user's own -->\n  <include ignore_missing=\"yes\">conf.d</include>\n"
+      "</fontconfig>\n",
+      false));
+  std::vector<std::string> entries;
+  for (const NodePtr& node : serializer.getDocumentNode()->getNodes()) {
+    entries.push_back(node->getName() + "=" + tolv::data::dom::xml::getText(node));
+  }
+  serializer.reset();
+  EXPECT_EQ(entries,
+            (std::vector<std::string>{"dir=/usr/share/fonts", "dir=fonts", "include=conf.d"}));
+  EXPECT_EQ(tolv::data::dom::xml::getText(NodePtr()), "");
 }
 
 }  // namespace

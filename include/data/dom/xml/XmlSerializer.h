@@ -1,6 +1,7 @@
 #ifndef TOLV_DATA_DOM_XML_XMLSERIALIZER_H
 #define TOLV_DATA_DOM_XML_XMLSERIALIZER_H
 
+#include <limits>
 #include <string>
 
 #include "base/SharedPtr.h"
@@ -18,6 +19,8 @@ namespace data {
 namespace dom {
 namespace xml {
 
+class PreparedText;
+
 /**
  * Loads XML documents with TinyXML and builds a tree of XmlNode from their elements.
  *
@@ -28,15 +31,33 @@ namespace xml {
  * declares for attributes are not applied.
  *
  * Before TinyXML sees a text, one pass checks that it is neither nested deeper than kMaxDepth
- * elements nor carries more than kMaxAttributes attributes on one element; such a text is
- * refused. TinyXML always reads a copy of the text that ends in NUL padding.
+ * elements nor carries more than kMaxAttributes attributes on one element, and a text over
+ * 2 GiB is counted for kMaxLineOrColumn; such a text is refused. TinyXML always reads a copy
+ * of the text that ends in NUL padding.
  *
- * Every false result leaves the serializer empty. Nodes share ownership of their document
- * (see XmlNode), so a tree held by a client outlives reset(), the next parse and the
- * serializer. Notifications fire inside parse() and parseData(): depth first, a node's
- * notification and then one per attribute in document order, before the node is attached to
- * its parent. If a slot throws, the exception passes out; the document and the tree built so
- * far stay held, and the subtree whose build was interrupted is not attached.
+ * Lines and columns, of nodes (XmlNode::getLine()) and in the load report alike, are counted
+ * as TinyXML counts them with a tab size of 1: a column is the character's position on its
+ * line, a tab counting as one.
+ *
+ * Every false result leaves the serializer empty, and getLoadReport() says why. Nodes share
+ * ownership of their document (see XmlNode), so a tree held by a client outlives reset(), the
+ * next parse and the serializer; so does every node a slot keeps, whatever happens to the
+ * parse afterwards.
+ *
+ * Notifications fire inside parse() and parseData() while the tree is built, after TinyXML
+ * has read the whole text: depth first, a node's notification and then one per attribute it
+ * had when its node was made, in document order, before the node is attached to its parent.
+ * What a slot may do to the serializer that fires it:
+ * - reset() stops the parse: once the slot returns no further notification fires (the other
+ *   slots of the firing in progress still run) and no further node is built; the call
+ *   returns false, nothing is held and the report says LoadStatus::kStopped.
+ * - parse() and parseData() are refused: they return false at once and change nothing, not
+ *   even the report; the running parse goes on. Use another serializer to load from a slot.
+ * - Destroying the serializer is noticed when the slot returns: the running call touches
+ *   nothing of the destroyed object and returns false (the other slots of the firing in
+ *   progress still run, and must not use the serializer).
+ * - An exception passes out; the document and the tree built so far stay held, the subtree
+ *   whose build was interrupted is not attached, and the report still describes the load.
  */
 class TOLV_DATA_EXPORT XmlSerializer : public ISerializer {
  public:
@@ -54,6 +75,13 @@ class TOLV_DATA_EXPORT XmlSerializer : public ISerializer {
    * 1024 keeps the worst case linear in the input at a few hundred comparisons a byte.
    */
   static constexpr int kMaxAttributes = 1024;
+  /**
+   * Highest line and highest column a text may reach, as TinyXML counts them. TinyXML keeps
+   * both in an int, which a text of 2 GiB on one line, or of as many line breaks, would carry
+   * past its largest value: TinyXML then aborts on an assertion or reports nonsense. Such a
+   * text is refused; texts up to 2 GiB - 1 byte never reach the limit and are not counted.
+   */
+  static constexpr int kMaxLineOrColumn = std::numeric_limits<int>::max();
 
   /// Makes an empty serializer.
   XmlSerializer();
@@ -65,33 +93,45 @@ class TOLV_DATA_EXPORT XmlSerializer : public ISerializer {
   /// 0.1.0.
   Version getVersion() const override;
   /**
-   * Loads the XML file `fileName`. False, with nothing held, when it is missing, not a
-   * regular file, unreadable, not well-formed, without a root element or over the limits.
+   * Loads the XML file `fileName`, whose text ends at its first NUL byte, with CR LF and lone
+   * CR read as LF. False, with nothing held, when it is missing, not a regular file,
+   * unreadable, not well-formed, without a root element or over the limits; false at once,
+   * changing nothing, from a slot of this serializer.
    */
   bool parse(const std::string& fileName, bool emitSignals) override;
-  /// As parse(), for the text `data` up to its first NUL byte.
+  /// As parse(), for the text `data` up to its first NUL byte, line ends as they are.
   bool parseData(const std::string& data, bool emitSignals) override;
-  /// Releases the serializer's share of the document and of the tree.
+  /**
+   * Releases the serializer's share of the document and of the tree, and sets the report to
+   * kNothingLoaded. Called from a slot, it also stops the running parse.
+   */
   void reset() override;
   /// The root node of the last successful parse, or an empty handle.
   NodePtr getDocumentNode() const override;
 
   /**
    * Why the last parse() or parseData() succeeded or failed, and where; kNothingLoaded
-   * before the first and after reset(). The calls themselves still answer only true or false.
+   * before the first and after reset(). A false result holds one of the failure statuses,
+   * true holds kLoaded or kLoadedPartly, which slots already see while the tree is built.
    */
   const LoadReport& getLoadReport() const;
 
  private:
-  bool load(const char* text, const char* documentName);
-  void parseNode(const SharedPtr<XmlNode>& node);
-  void notify(const SharedPtr<XmlNode>& node);
+  struct Build;
+
+  bool load(PreparedText* text, const std::string& head, const char* documentName);
+  bool refuse(LoadReport report);
+  bool build();
+  bool parseNode(const SharedPtr<XmlNode>& root, const SharedPtr<TiXmlDocument>& document,
+                 const Build& build);
+  bool notify(const SharedPtr<XmlNode>& node, const TiXmlElement& element, const Build& build);
 
   SharedPtr<XmlNode> documentNode_;
   TiXmlElement* rootElement_ = nullptr;
   SharedPtr<TiXmlDocument> document_;
   bool emitSignals_ = false;
   LoadReport report_;
+  Build* build_ = nullptr;  // the tree build in progress, while slots may run
 };
 
 }  // namespace xml

@@ -1,0 +1,225 @@
+#include "data/dom/xml/LoadReport.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+
+#include "data/dom/xml/XmlSerializer.h"
+
+namespace {
+
+using tolv::data::dom::NodePtr;
+using tolv::data::dom::xml::LoadReport;
+using tolv::data::dom::xml::LoadStatus;
+using tolv::data::dom::xml::XmlSerializer;
+
+std::string repeat(const std::string& piece, int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += piece;
+  return text;
+}
+
+std::string withAttributes(int count) {
+  std::string text = "<a";
+  for (int i = 0; i < count; ++i) text += " a" + std::to_string(i) + "='1'";
+  return text + "/>";
+}
+
+const std::string kTooDeepDescription =
+    "nested deeper than " + std::to_string(XmlSerializer::kMaxDepth) + " levels";
+const std::string kTooManyAttributesDescription =
+    "more than " + std::to_string(XmlSerializer::kMaxAttributes) + " attributes on one element";
+
+class ScratchDir {
+ public:
+  ScratchDir() {
+    char pattern[] = "/tmp/tolv-data-report-XXXXXX";
+    if (mkdtemp(pattern) != nullptr) path_ = pattern;
+  }
+  ~ScratchDir() { std::system(("rm -rf '" + path_ + "'").c_str()); }
+  const std::string& path() const { return path_; }
+  std::string write(const std::string& name, const std::string& content) const {
+    const std::string file = path_ + "/" + name;
+    std::ofstream(file, std::ios::binary) << content;
+    return file;
+  }
+
+ private:
+  std::string path_;
+};
+
+void expectReport(const LoadReport& got, LoadStatus status, const std::string& description,
+                  int line, int column) {
+  EXPECT_EQ(static_cast<int>(got.status), static_cast<int>(status));
+  EXPECT_EQ(got.description, description);
+  EXPECT_EQ(got.line, line);
+  EXPECT_EQ(got.column, column);
+}
+
+bool succeeds(LoadStatus status) {
+  return status == LoadStatus::kLoaded || status == LoadStatus::kLoadedPartly;
+}
+
+struct TextCase {
+  const char* name;
+  std::string text;
+  LoadStatus status;
+  std::string description;
+  int line;
+  int column;
+  friend void PrintTo(const TextCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class LoadReportTextTest : public ::testing::TestWithParam<TextCase> {};
+
+// A text gives the same report as a text and as the bytes of a file.
+TEST_P(LoadReportTextTest, SameReportFromTextAndFile) {
+  const TextCase& c = GetParam();
+  const ScratchDir dir;
+  const std::string file = dir.write("input.xml", c.text);
+  XmlSerializer serializer;
+  for (const bool fromFile : {false, true}) {
+    SCOPED_TRACE(fromFile ? "parse()" : "parseData()");
+    ASSERT_TRUE(serializer.parseData("<previous/>", false));
+    const bool loaded =
+        fromFile ? serializer.parse(file, false) : serializer.parseData(c.text, false);
+    EXPECT_EQ(loaded, succeeds(c.status));
+    EXPECT_EQ(static_cast<bool>(serializer.getDocumentNode()), loaded);
+    expectReport(serializer.getLoadReport(), c.status, c.description, c.line, c.column);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LoadReportTextTest,
+    ::testing::Values(
+        TextCase{"Loaded", "<a/>\n<!-- after --><?pi?>\n", LoadStatus::kLoaded, "", 0, 0},
+        TextCase{"SecondTopLevelElement", "<a/>\n\n<b/><c/>", LoadStatus::kLoadedPartly,
+                 "a second top-level element is not part of the tree", 3, 1},
+        TextCase{"TextAfterTheRoot", "<a/><!-- c -->\n  junk <b/>", LoadStatus::kLoadedPartly,
+                 "text after the root element is not part of the tree", 2, 3},
+        TextCase{"CdataAfterTheRoot", "<a/> <![CDATA[x]]>", LoadStatus::kLoadedPartly,
+                 "text after the root element is not part of the tree", 1, 6},
+        TextCase{"Empty", "", LoadStatus::kEmpty, "empty", 0, 0},
+        TextCase{"WhiteSpaceOnly", " \n\t\r\n", LoadStatus::kEmpty, "nothing but white space", 0,
+                 0},
+        TextCase{"ByteOrderMarkOnly", "\xEF\xBB\xBF ", LoadStatus::kEmpty,
+                 "nothing but white space", 0, 0},
+        TextCase{"NulFirst", std::string("\0<a/>", 5), LoadStatus::kEmpty, "empty", 0, 0},
+        TextCase{"Utf16ByMark", std::string("\xFF\xFE<\0a\0/\0>\0", 10),
+                 LoadStatus::kUnsupportedEncoding, "encoded in UTF-16, which TinyXML cannot read",
+                 0, 0},
+        TextCase{"Utf16BigEndianByShape", std::string("\0<\0?\0x\0m\0l", 10),
+                 LoadStatus::kUnsupportedEncoding, "encoded in UTF-16, which TinyXML cannot read",
+                 0, 0},
+        TextCase{"Utf16ByShape", std::string("<\0a\0/\0>\0", 8), LoadStatus::kUnsupportedEncoding,
+                 "encoded in UTF-16, which TinyXML cannot read", 0, 0},
+        TextCase{"Utf32ByMark", std::string("\xFF\xFE\0\0<\0\0\0", 8),
+                 LoadStatus::kUnsupportedEncoding, "encoded in UTF-32, which TinyXML cannot read",
+                 0, 0},
+        TextCase{"Utf32BigEndianByShape", std::string("\0\0\0<\0\0\0a", 8),
+                 LoadStatus::kUnsupportedEncoding, "encoded in UTF-32, which TinyXML cannot read",
+                 0, 0},
+        TextCase{"TooDeep", "<r>\n" + repeat("<e>", XmlSerializer::kMaxDepth), LoadStatus::kTooDeep,
+                 kTooDeepDescription, 2, 1 + 3 * (XmlSerializer::kMaxDepth - 1)},
+        TextCase{"TooManyAttributes", "<r>\n\t" + withAttributes(XmlSerializer::kMaxAttributes + 1),
+                 LoadStatus::kTooManyAttributes, kTooManyAttributesDescription, 2, 2},
+        TextCase{"UnterminatedDoctype", "<?xml version='1.0'?>\n  <!DOCTYPE a [ <!ENTITY e 'v'>",
+                 LoadStatus::kUnterminatedDoctype,
+                 "the DOCTYPE's internal subset, or a literal in it, never ends", 2, 3},
+        TextCase{"MalformedWithTinyXmlsPlace", "<a>\n<b>\n</a>", LoadStatus::kMalformed,
+                 "Error reading end tag", 3, 1},
+        TextCase{"MalformedTabCountsOneColumn", "<a>\n\t\t<b c='1' c='2'/></a>",
+                 LoadStatus::kMalformed, "Error parsing Element", 2, 12},
+        TextCase{"MalformedCrLfIsOneLineBreak", "<a>\r\n<b>\r\n</a>", LoadStatus::kMalformed,
+                 "Error reading end tag", 3, 1},
+        TextCase{"MalformedAtTheEnd", "<a>\n  <b>text\n\n", LoadStatus::kMalformed,
+                 "Error reading Element value at the end of the text", 2, 10},
+        TextCase{"MalformedAttributeAtTheEnd", "<a b=>", LoadStatus::kMalformed,
+                 "Error reading Element value at the end of the text", 1, 7},
+        // A file's text ends at its first NUL byte too, even where TinyXML would step over it.
+        TextCase{"SequenceCutByNul", std::string("\xEF\xBB\xBF<a>\xF0\0\0\0bc</a>", 14),
+                 LoadStatus::kMalformed, "Error reading Element value at the end of the text", 1,
+                 5},
+        TextCase{"CommentOnly", "<!-- nothing -->", LoadStatus::kNoRootElement, "no root element",
+                 0, 0},
+        TextCase{"TextOnly", "hello", LoadStatus::kNoRootElement, "no root element", 0, 0}),
+    [](const ::testing::TestParamInfo<TextCase>& row) { return row.param.name; });
+
+TEST(LoadReportFileTest, FilesThatHoldNoText) {
+  const ScratchDir dir;
+  ASSERT_EQ(mkfifo((dir.path() + "/fifo").c_str(), 0600), 0);
+  ASSERT_EQ(symlink("loop", (dir.path() + "/loop").c_str()), 0);
+  const std::string file = dir.write("file.xml", "<a/>");
+  const struct {
+    std::string path;
+    LoadStatus status;
+    std::string description;
+  } cases[] = {
+      {dir.path() + "/missing.xml", LoadStatus::kNoSuchFile, "no such file"},
+      {file + "/below-a-file.xml", LoadStatus::kNoSuchFile, "no such file"},
+      {file + std::string("\0.x", 3), LoadStatus::kNoSuchFile, "no such file"},
+      {dir.path(), LoadStatus::kNotRegularFile, "not a regular file"},
+      {dir.path() + "/fifo", LoadStatus::kNotRegularFile, "not a regular file"},
+      {"/dev/null", LoadStatus::kNotRegularFile, "not a regular file"},
+      {dir.path() + "/loop", LoadStatus::kUnreadable,
+       "cannot be read: Too many levels of symbolic links"},
+      {dir.path() + "/" + std::string(300, 'n'), LoadStatus::kUnreadable,
+       "cannot be read: File name too long"},
+  };
+  XmlSerializer serializer;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    ASSERT_TRUE(serializer.parse(file, false));
+    EXPECT_FALSE(serializer.parse(c.path, false));
+    EXPECT_FALSE(serializer.getDocumentNode());
+    expectReport(serializer.getLoadReport(), c.status, c.description, 0, 0);
+  }
+}
+
+TEST(LoadReportFileTest, UnreadableForLackOfPermission) {
+  if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
+  const ScratchDir dir;
+  const std::string file = dir.write("locked.xml", "<a/>");
+  ASSERT_EQ(chmod(file.c_str(), 0), 0);
+  XmlSerializer serializer;
+  EXPECT_FALSE(serializer.parse(file, false));
+  expectReport(serializer.getLoadReport(), LoadStatus::kUnreadable,
+               "cannot be read: Permission denied", 0, 0);
+}
+
+TEST(LoadReportStateTest, ResetAndSuccessClearAnEarlierReport) {
+  XmlSerializer serializer;
+  expectReport(serializer.getLoadReport(), LoadStatus::kNothingLoaded, "", 0, 0);
+  EXPECT_FALSE(serializer.parseData("<a>\n<b>\n</a>", false));
+  EXPECT_TRUE(serializer.parseData("<a/>", false));
+  expectReport(serializer.getLoadReport(), LoadStatus::kLoaded, "", 0, 0);
+  EXPECT_TRUE(serializer.parseData("<a/><b/>", false));
+  serializer.reset();
+  expectReport(serializer.getLoadReport(), LoadStatus::kNothingLoaded, "", 0, 0);
+  EXPECT_FALSE(serializer.parseData("<a>", false));
+  serializer.reset();
+  expectReport(serializer.getLoadReport(), LoadStatus::kNothingLoaded, "", 0, 0);
+}
+
+// The report describes the load, which a throwing slot does not undo: the document stays held.
+TEST(LoadReportStateTest, ThrowingSlotLeavesTheReportOfTheLoad) {
+  XmlSerializer serializer;
+  std::string seenBySlot;
+  serializer.connectNodeParsed([&](NodePtr node) {
+    seenBySlot = serializer.getLoadReport().description;
+    if (node->getName() == "b") throw std::runtime_error("stop");
+  });
+  EXPECT_THROW(serializer.parseData("<a><b/></a>\n<c/>", true), std::runtime_error);
+  EXPECT_TRUE(serializer.getDocumentNode());
+  expectReport(serializer.getLoadReport(), LoadStatus::kLoadedPartly,
+               "a second top-level element is not part of the tree", 2, 1);
+  EXPECT_EQ(seenBySlot, serializer.getLoadReport().description);
+}
+
+}  // namespace
