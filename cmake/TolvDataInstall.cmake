@@ -5,9 +5,13 @@
 
 include(CMakePackageConfigHelpers)
 
-# Installed programs find the installed library from their own place.
-file(RELATIVE_PATH bin_to_lib "${CMAKE_INSTALL_FULL_BINDIR}" "${CMAKE_INSTALL_FULL_LIBDIR}")
-set(TOLV_DATA_INSTALL_RPATH "$ORIGIN/${bin_to_lib}")
+# Installed programs find the installed library from their own place, unless it goes to a
+# folder the dynamic loader searches anyway (/usr/lib/x86_64-linux-gnu for a Debian package).
+set(TOLV_DATA_INSTALL_RPATH "")
+if(NOT "${CMAKE_INSTALL_FULL_LIBDIR}" IN_LIST CMAKE_CXX_IMPLICIT_LINK_DIRECTORIES)
+  file(RELATIVE_PATH bin_to_lib "${CMAKE_INSTALL_FULL_BINDIR}" "${CMAKE_INSTALL_FULL_LIBDIR}")
+  set(TOLV_DATA_INSTALL_RPATH "$ORIGIN/${bin_to_lib}")
+endif()
 
 set(TOLV_DATA_INSTALL_CMAKEDIR "${CMAKE_INSTALL_LIBDIR}/cmake/tolv_data"
   CACHE STRING "Where the CMake config package of tolv_data is installed")
