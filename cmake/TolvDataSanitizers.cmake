@@ -2,8 +2,11 @@
 # project, never to consumers of the installed library.
 #   TOLV_DATA_SANITIZE: AddressSanitizer (leak checking included) and UndefinedBehaviorSanitizer,
 #                       stopping at the first finding.
+#   TOLV_DATA_SANITIZE_THREAD: ThreadSanitizer, for the tests that parse on several threads;
+#                       it cannot be combined with AddressSanitizer.
 #   TOLV_DATA_FUZZ:     libFuzzer coverage for the fuzz targets in fuzz/ (clang only).
 option(TOLV_DATA_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+option(TOLV_DATA_SANITIZE_THREAD "Build with ThreadSanitizer" OFF)
 option(TOLV_DATA_FUZZ
   "Build the fuzz targets as libFuzzer programs (clang; registers no package tests)" OFF)
 
@@ -14,6 +17,17 @@ if(TOLV_DATA_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all
     -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)
+endif()
+
+if(TOLV_DATA_SANITIZE_THREAD)
+  if(TOLV_DATA_SANITIZE)
+    message(FATAL_ERROR "TOLV_DATA_SANITIZE_THREAD and TOLV_DATA_SANITIZE exclude each other")
+  endif()
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+    message(FATAL_ERROR "TOLV_DATA_SANITIZE_THREAD needs g++ or clang++")
+  endif()
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
 endif()
 
 if(TOLV_DATA_FUZZ)
