@@ -1,4 +1,4 @@
-#include <data/dom/xml/XmlSerializer.h>
+#include <tolv/data/dom/xml/XmlSerializer.h>
 
 #include <iostream>
 #include <string>
@@ -9,7 +9,7 @@ int main() {
 
   // Follow the tree as it is built: one call per element, one per attribute.
   serializer.connectNodeParsed(
-      [](NodePtr node) { std::cout << "node " << node->getName() << '\n'; });
+      [](const NodePtr& node) { std::cout << "node " << node->getName() << '\n'; });
   serializer.connectAttributeParsed(
       [](const std::string& name) { std::cout << "  attribute " << name << '\n'; });
 
