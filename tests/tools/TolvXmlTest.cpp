@@ -593,15 +593,20 @@ bool underAddressSanitizer() {
   return false;
 }
 
+// The suite's scratch folder, one per test process.
+const std::string& scratchFolder() {
+  static const std::string folder = scratchPath("folder");
+  return folder;
+}
+
 class TolvXmlTest : public testing::TestWithParam<Invocation> {
  protected:
   // A folder with a subfolder no one may read, a link to itself and a broken document whose
   // name holds ESC and a byte that is not UTF-8; beside it a document too large for 300 MB of
   // address space.
   static void SetUpTestSuite() {
-    scratch_ = scratchPath("folder");
-    const std::string walk = scratch_ + "/walk";
-    for (const std::string& folder : {scratch_, walk, walk + "/locked"}) {
+    const std::string walk = scratchFolder() + "/walk";
+    for (const std::string& folder : {scratchFolder(), walk, walk + "/locked"}) {
       ::mkdir(folder.c_str(), 0755);
     }
     std::ofstream(walk + "/locked/inside.xml") << "<a/>";
@@ -614,25 +619,21 @@ class TolvXmlTest : public testing::TestWithParam<Invocation> {
 
   // 22 MB, written only for the rows that need it.
   static void writeBigDocument() {
-    std::ofstream big(scratch_ + "/big.xml");
+    std::ofstream big(scratchFolder() + "/big.xml");
     big << "<r>";
     for (int i = 0; i < 1000000; ++i) big << "<e a='1' b='2' c='3'/>";
     big << "</r>";
   }
 
   static void TearDownTestSuite() {
-    ::chmod((scratch_ + "/walk/locked").c_str(), 0755);
+    ::chmod((scratchFolder() + "/walk/locked").c_str(), 0755);
     for (const char* name :
          {"/walk/locked/inside.xml", "/walk/locked", "/walk/loop", "/walk/esc\x1b[31m\xff.xml",
           "/walk/ok.xml", "/walk", "/big.xml", ""}) {
-      std::remove((scratch_ + name).c_str());
+      std::remove((scratchFolder() + name).c_str());
     }
   }
-
-  static std::string scratch_;
 };
-
-std::string TolvXmlTest::scratch_;
 
 TEST_P(TolvXmlTest, PrintsAndExitsAsExpected) {
   const Invocation& invocation = GetParam();
@@ -651,11 +652,11 @@ TEST_P(TolvXmlTest, PrintsAndExitsAsExpected) {
   if (invocation.setting == Setting::kLittleMemory) writeBigDocument();
   std::vector<std::string> arguments;
   for (const std::string& argument : invocation.arguments) {
-    arguments.push_back(replaced(argument, kScratch, scratch_));
+    arguments.push_back(replaced(argument, kScratch, scratchFolder()));
   }
   const RunResult result = runTool(arguments, invocation.input, invocation.setting);
-  const std::string out = replaced(invocation.out, kScratch, scratch_);
-  const std::string err = replaced(invocation.err, kScratch, scratch_);
+  const std::string out = replaced(invocation.out, kScratch, scratchFolder());
+  const std::string err = replaced(invocation.err, kScratch, scratchFolder());
   EXPECT_EQ(result.exitStatus, invocation.exitStatus);
   if (invocation.startsOnly) {
     EXPECT_EQ(result.out.substr(0, out.size()), out);
