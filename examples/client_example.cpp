@@ -7,7 +7,7 @@ int main() {
   using tolv::data::dom::NodePtr;
   tolv::data::dom::xml::XmlSerializer serializer;
 
-  // Follow the parse while it runs: one call per element, one per attribute.
+  // Follow the tree as it is built: one call per element, one per attribute.
   serializer.connectNodeParsed(
       [](const NodePtr& node) { std::cout << "node " << node->getName() << '\n'; });
   serializer.connectAttributeParsed(
