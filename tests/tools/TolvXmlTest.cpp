@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "TestHelpers.h"
+
 namespace {
 
 // Where the tool runs: standard input and output as a user might hand them over.
@@ -168,18 +170,8 @@ RunResult runTool(const std::vector<std::string>& arguments, const std::string& 
   return result;
 }
 
-std::string nested(int depth) {
-  std::string text;
-  for (int i = 0; i < depth; ++i) text += "<n>";
-  for (int i = 0; i < depth; ++i) text += "</n>";
-  return text;
-}
-
-std::string manyAttributes(int count) {
-  std::string text = "<a";
-  for (int i = 0; i < count; ++i) text += " x" + std::to_string(i) + "='1'";
-  return text + "/>";
-}
+using tolv::data::dom::test::nested;
+using tolv::data::dom::test::withAttributes;
 
 struct Invocation {
   const char* name;
@@ -288,7 +280,7 @@ const Invocation kInvocations[] = {
      "-: nested deeper than 512 levels at line 1, column 1537\n"},
     {"TooManyAttributes",
      {"-"},
-     manyAttributes(1025),
+     withAttributes(1025),
      1,
      "",
      "-: more than 1024 attributes on one element at line 1, column 1\n"},
