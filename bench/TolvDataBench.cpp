@@ -315,7 +315,7 @@ class ScratchFolder {
     if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
   }
   std::string write(const std::string& name, const std::string& text) const {
-    const std::string file = (path_ / name).string();
+    std::string file = (path_ / name).string();
     std::ofstream(file, std::ios::binary) << text;
     return file;
   }

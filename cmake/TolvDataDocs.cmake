@@ -17,11 +17,25 @@ set(DOXYGEN_STRIP_FROM_PATH "${PROJECT_SOURCE_DIR}/include")
 set(DOXYGEN_STRIP_FROM_INC_PATH "${PROJECT_SOURCE_DIR}/include")
 set(DOXYGEN_PREDEFINED "TOLV_DATA_EXPORT=")
 set(DOXYGEN_QUIET YES)
-set(DOXYGEN_DISTRIBUTE_GROUP_DOC YES)
-set(docs_inputs "${PROJECT_SOURCE_DIR}/include")
-if(EXISTS "${PROJECT_SOURCE_DIR}/README.md")
-  set(DOXYGEN_USE_MDFILE_AS_MAINPAGE "${PROJECT_SOURCE_DIR}/README.md")
-  list(APPEND docs_inputs "${PROJECT_SOURCE_DIR}/README.md")
+# With TOLV_DATA_WERROR a warning (an undocumented member, a broken reference) fails the docs
+# target, after Doxygen has named every one.
+if(TOLV_DATA_WERROR)
+  set(DOXYGEN_WARN_AS_ERROR FAIL_ON_WARNINGS)
 endif()
-doxygen_add_docs(docs ${docs_inputs}
+set(DOXYGEN_DISTRIBUTE_GROUP_DOC YES)
+# The main page points into the API; README.md is written for a Markdown viewer (its links to
+# headings and some of its code spans are not Doxygen's), so it is not the main page.
+set(docs_main_page "${PROJECT_BINARY_DIR}/docs-main-page.md")
+file(CONFIGURE OUTPUT "${docs_main_page}" CONTENT [[
+# tolv_data @PROJECT_VERSION@
+
+@PROJECT_DESCRIPTION@.
+
+Clients create a tolv::data::dom::xml::XmlSerializer, may connect slots to its two parse
+notifications (tolv::data::dom::ISerializer), load a file or a text, and walk the tree from the
+document node through tolv::data::dom::INode. The README of the source tree says how to build,
+install and use the library and its tool.
+]] @ONLY)
+set(DOXYGEN_USE_MDFILE_AS_MAINPAGE "${docs_main_page}")
+doxygen_add_docs(docs "${PROJECT_SOURCE_DIR}/include" "${docs_main_page}"
   COMMENT "Building the API documentation in ${PROJECT_BINARY_DIR}/docs/html")

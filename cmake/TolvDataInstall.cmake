@@ -1,17 +1,23 @@
 # Installs tolv_data as a package: headers under include/tolv/ (keeping the in-tree folders),
-# the library, a CMake config package (tolv::data) and a pkg-config file. The same config
-# also works from the build tree.
+# the library, a CMake config package (tolv::data), a pkg-config file and the licence. The
+# same config also works from the build tree. Consumers get both include/ and include/tolv/,
+# so <tolv/data/dom/xml/XmlSerializer.h> and <data/dom/xml/XmlSerializer.h> both work.
 
 include(CMakePackageConfigHelpers)
 
-# Installed programs find the installed library from their own place.
-file(RELATIVE_PATH bin_to_lib "${CMAKE_INSTALL_FULL_BINDIR}" "${CMAKE_INSTALL_FULL_LIBDIR}")
-set(TOLV_DATA_INSTALL_RPATH "$ORIGIN/${bin_to_lib}")
+# Installed programs find the installed library from their own place, unless it goes to a
+# folder the dynamic loader searches anyway (/usr/lib/x86_64-linux-gnu for a Debian package).
+set(TOLV_DATA_INSTALL_RPATH "")
+if(NOT "${CMAKE_INSTALL_FULL_LIBDIR}" IN_LIST CMAKE_CXX_IMPLICIT_LINK_DIRECTORIES)
+  file(RELATIVE_PATH bin_to_lib "${CMAKE_INSTALL_FULL_BINDIR}" "${CMAKE_INSTALL_FULL_LIBDIR}")
+  set(TOLV_DATA_INSTALL_RPATH "$ORIGIN/${bin_to_lib}")
+endif()
 
 set(TOLV_DATA_INSTALL_CMAKEDIR "${CMAKE_INSTALL_LIBDIR}/cmake/tolv_data"
   CACHE STRING "Where the CMake config package of tolv_data is installed")
 
 target_include_directories(tolv_data PUBLIC
+  "$<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>"
   "$<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/tolv>")
 set_target_properties(tolv_data PROPERTIES EXPORT_NAME data)
 
@@ -24,6 +30,8 @@ install(DIRECTORY "${PROJECT_SOURCE_DIR}/include/"
   FILES_MATCHING PATTERN "*.h")
 install(FILES "${PROJECT_BINARY_DIR}/include/data/Export.h"
   DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/tolv/data")
+
+install(FILES "${PROJECT_SOURCE_DIR}/LICENSE" DESTINATION "${CMAKE_INSTALL_DOCDIR}")
 
 install(EXPORT tolv_dataTargets
   NAMESPACE tolv::

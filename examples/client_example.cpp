@@ -1,4 +1,4 @@
-#include <data/dom/xml/XmlSerializer.h>
+#include <tolv/data/dom/xml/XmlSerializer.h>
 
 #include <iostream>
 #include <string>
@@ -7,9 +7,9 @@ int main() {
   using tolv::data::dom::NodePtr;
   tolv::data::dom::xml::XmlSerializer serializer;
 
-  // Follow the parse while it runs: one call per element, one per attribute.
+  // Follow the tree as it is built: one call per element, one per attribute.
   serializer.connectNodeParsed(
-      [](NodePtr node) { std::cout << "node " << node->getName() << '\n'; });
+      [](const NodePtr& node) { std::cout << "node " << node->getName() << '\n'; });
   serializer.connectAttributeParsed(
       [](const std::string& name) { std::cout << "  attribute " << name << '\n'; });
 

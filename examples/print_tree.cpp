@@ -1,5 +1,5 @@
 // Loads an XML file and prints its tree of elements, one line per element.
-#include <data/dom/xml/XmlSerializer.h>
+#include <tolv/data/dom/xml/XmlSerializer.h>
 
 #include <iostream>
 #include <string>

@@ -146,8 +146,12 @@ class Session {
     require(result == plainResult_, "slots change no result unless they stop the parse");
   }
 
+  // Once a slot has ended the parse, the other slots of that same notification still run
+  // (the signal calls them all), but no further notification fires.
   void keep(const NodePtr& node) {
-    if (parsing_) require(!stopped_ && !destroyed_, "nothing fires after a slot ended the parse");
+    if (parsing_ && (stopped_ || destroyed_)) {
+      require(node == endedAt_, "nothing fires after a slot ended the parse");
+    }
     if (kept_.size() < kMostKeptNodes) kept_.push_back(node);
   }
 
@@ -167,6 +171,7 @@ class Session {
       case 0:
         serializer_->reset();
         stopped_ = true;
+        endedAt_ = node;
         break;
       case 1:
       case 2: {
@@ -182,6 +187,7 @@ class Session {
       case 3:
         serializer_.reset();
         destroyed_ = true;
+        endedAt_ = node;
         break;
       case 4:
         throw SlotThrew();
@@ -272,6 +278,7 @@ class Session {
   bool parsing_ = false;
   bool stopped_ = false;
   bool destroyed_ = false;
+  NodePtr endedAt_;  // the node of the notification in which a slot ended the parse
 };
 
 }  // namespace

@@ -1,5 +1,5 @@
 # Installs the build tree into a fresh scratch prefix.
-#   cmake -DBUILD_DIR=... -DPREFIX=... -P PackageInstall.cmake
+#   cmake -DBUILD_DIR=... -DPREFIX=... -DLIBDIR=... -DDOCDIR=... -P PackageInstall.cmake
 file(REMOVE_RECURSE "${PREFIX}")
 execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}"
   OUTPUT_QUIET RESULT_VARIABLE result)
@@ -12,7 +12,8 @@ foreach(expected
     include/tolv/base/SharedPtr.h
     ${LIBDIR}/pkgconfig/tolv_data.pc
     ${LIBDIR}/cmake/tolv_data/tolv_dataConfig.cmake
-    ${LIBDIR}/cmake/tolv_data/tolv_dataConfigVersion.cmake)
+    ${LIBDIR}/cmake/tolv_data/tolv_dataConfigVersion.cmake
+    ${DOCDIR}/LICENSE)
   if(NOT EXISTS "${PREFIX}/${expected}")
     message(FATAL_ERROR "The installed package lacks ${expected}")
   endif()

@@ -27,6 +27,14 @@ execute_process(COMMAND "${CXX}" -std=c++17 ${cflags} "${SOURCE}" -o "${OUTPUT}"
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "Compiling the consumer with the flags of pkg-config failed")
 endif()
+# Code written against the include path without tolv/ still compiles.
+file(WRITE "${OUTPUT}-older-include.cpp" "#include <data/dom/xml/XmlSerializer.h>\n")
+execute_process(COMMAND "${CXX}" -std=c++17 -fsyntax-only ${cflags} "${OUTPUT}-older-include.cpp"
+  RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "<data/dom/xml/XmlSerializer.h> no longer compiles with pkg-config's flags")
+endif()
+
 execute_process(COMMAND "${OUTPUT}" "${INPUT}" RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "The consumer built through pkg-config failed: ${result}")

@@ -5,7 +5,7 @@
 # A scratch prefix holds the whole package only when its folders are below the prefix, and a
 # consumer built without libFuzzer's coverage cannot link a library that carries it.
 if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}" OR IS_ABSOLUTE "${CMAKE_INSTALL_INCLUDEDIR}"
-    OR IS_ABSOLUTE "${CMAKE_INSTALL_BINDIR}")
+    OR IS_ABSOLUTE "${CMAKE_INSTALL_BINDIR}" OR IS_ABSOLUTE "${CMAKE_INSTALL_DOCDIR}")
   message(STATUS "No package tests: they need CMAKE_INSTALL_*DIR relative to the prefix")
   return()
 endif()
@@ -19,7 +19,8 @@ set(consumer_input "${PROJECT_SOURCE_DIR}/examples/catalog.xml")
 
 add_test(NAME PackageInstall
   COMMAND "${CMAKE_COMMAND}" -DBUILD_DIR=${PROJECT_BINARY_DIR} -DPREFIX=${package_prefix}
-    -DLIBDIR=${CMAKE_INSTALL_LIBDIR} -P "${CMAKE_CURRENT_SOURCE_DIR}/PackageInstall.cmake")
+    -DLIBDIR=${CMAKE_INSTALL_LIBDIR} -DDOCDIR=${CMAKE_INSTALL_DOCDIR}
+    -P "${CMAKE_CURRENT_SOURCE_DIR}/PackageInstall.cmake")
 set_tests_properties(PackageInstall PROPERTIES FIXTURES_SETUP TolvDataPackage)
 
 # Builds examples/consumer in build/tests/package/FOLDER with the one option that tells it

@@ -1,5 +1,6 @@
 #include "Options.h"
 
+#include <cstdlib>
 #include <cstring>
 
 namespace tolv {
@@ -26,6 +27,10 @@ bool applyFlag(const std::string& argument, Options* options, std::string* error
     *ok = setMode(OutputMode::kCheck, options, error);
   } else if (argument == "--stats") {
     options->stats = true;
+  } else if (argument == "--full") {
+    options->full = true;
+  } else if (argument == "--strict") {
+    options->strict = true;
   } else if (argument == "--help" || argument == "-h") {
     options->help = true;
   } else if (argument == "--version") {
@@ -36,11 +41,52 @@ bool applyFlag(const std::string& argument, Options* options, std::string* error
   return true;
 }
 
-bool checkCombination(const Options& options, std::string* error) {
+// An option with a value, given as "--get PATH", "--get=PATH", "-j 4" or "-j4"; false when
+// `argument` is not `name`. `*value` is null when the value is missing.
+bool takeValue(const char* name, int argc, char** argv, int* i, const char** value) {
+  const char* argument = argv[*i];
+  const std::size_t length = std::strlen(name);
+  if (std::strncmp(argument, name, length) != 0) return false;
+  const char* rest = argument + length;
+  const bool shortName = name[1] != '-';
+  if (*rest == '\0') {
+    *value = *i + 1 < argc ? argv[++*i] : nullptr;
+  } else if (shortName || *rest == '=') {
+    *value = shortName ? rest : rest + 1;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+bool parseJobs(const char* value, Options* options, std::string* error) {
+  char* end = nullptr;
+  const long jobs = value != nullptr ? std::strtol(value, &end, 10) : 0;
+  if (value == nullptr || *value == '\0' || *end != '\0' || jobs < 1 || jobs > 4096) {
+    *error = "-j needs a number of threads from 1 to 4096";
+    return false;
+  }
+  options->jobs = static_cast<unsigned>(jobs);
+  return true;
+}
+
+bool parseGet(const char* value, Options* options, std::string* error) {
+  if (value == nullptr || *value == '\0') {
+    *error = "--get needs a PATH";
+    return false;
+  }
+  return parsePathQuery(value, &options->query, error);
+}
+
+bool checkCombination(const Options& options, bool jobsGiven, std::string* error) {
   if (options.help || options.version) return true;
-  if (!options.getPath.empty() &&
+  if (!options.query.text.empty() &&
       (options.mode == OutputMode::kEvents || options.mode == OutputMode::kCheck)) {
     *error = "--get works with the tree and --json only";
+    return false;
+  }
+  if (jobsGiven && options.mode != OutputMode::kCheck) {
+    *error = "-j works with --check only";
     return false;
   }
   if (options.inputs.empty()) {
@@ -54,33 +100,30 @@ bool checkCombination(const Options& options, std::string* error) {
 
 bool parseOptions(int argc, char** argv, Options* options, std::string* error) {
   bool onlyInputs = false;
+  bool jobsGiven = false;
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
     if (onlyInputs || argument == "-" || argument.empty() || argument[0] != '-') {
       options->inputs.push_back(argument);
       continue;
     }
+    const char* value = nullptr;
     bool ok = true;
     if (argument == "--") {
       onlyInputs = true;
-    } else if (argument == "--get" || argument.rfind("--get=", 0) == 0) {
-      const bool inlineValue = argument.size() > std::strlen("--get");
-      if (!inlineValue && i + 1 == argc) {
-        *error = "--get needs a PATH";
-        return false;
-      }
-      options->getPath = inlineValue ? argument.substr(std::strlen("--get=")) : argv[++i];
-      if (options->getPath.empty()) {
-        *error = "--get needs a PATH";
-        return false;
-      }
+    } else if (takeValue("--get", argc, argv, &i, &value)) {
+      ok = parseGet(value, options, error);
+    } else if (takeValue("--jobs", argc, argv, &i, &value) ||
+               takeValue("-j", argc, argv, &i, &value)) {
+      ok = parseJobs(value, options, error);
+      jobsGiven = true;
     } else if (!applyFlag(argument, options, error, &ok)) {
       *error = "unknown option " + argument;
       return false;
     }
     if (!ok) return false;
   }
-  return checkCombination(*options, error);
+  return checkCombination(*options, jobsGiven, error);
 }
 
 }  // namespace tools

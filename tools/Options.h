@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "PathQuery.h"
+
 namespace tolv {
 namespace tools {
 
@@ -16,8 +18,14 @@ struct Options {
   bool stats = false;
   bool help = false;
   bool version = false;
-  /// The --get path, empty when not given.
-  std::string getPath;
+  /// Element texts in the tree are printed whole, not cut.
+  bool full = false;
+  /// A partly loaded document counts as a failure, not a warning.
+  bool strict = false;
+  /// Threads of --check; 0 for one per core.
+  unsigned jobs = 0;
+  /// The --get path; its text is empty when not given.
+  PathQuery query;
   /// Files, directories (for --check) and "-" for standard input, in the order given.
   std::vector<std::string> inputs;
 };

@@ -1,7 +1,9 @@
 #include "TreeOutput.h"
 
-#include <cstdio>
 #include <nlohmann/json.hpp>
+
+#include "Escaping.h"
+#include "data/dom/xml/XmlNode.h"
 
 namespace tolv {
 namespace tools {
@@ -9,17 +11,30 @@ namespace {
 
 using data::dom::INode;
 using data::dom::NodePtr;
-// Insertion order keeps "name", "attributes", "children" and the attribute map's order.
+// Insertion order keeps "name", "attributes", "text", "children" and the attribute map's order.
 using Json = nlohmann::ordered_json;
 
-void printTree(std::ostream& out, const INode& node, std::size_t depth) {
-  out << std::string(depth * 2, ' ') << escapeText(node.getName());
+std::string textOf(const INode& node) {
+  const auto* const xmlNode = dynamic_cast<const data::dom::xml::XmlNode*>(&node);
+  return xmlNode != nullptr ? xmlNode->getText() : std::string();
+}
+
+void printText(std::ostream& out, const std::string& text, bool fullText) {
+  const std::string shown = fullText ? text : firstCharacters(text, kTextWidth);
+  out << " \"" << escapeMarkup(shown) << '"';
+  if (shown.size() < text.size()) out << "...";
+}
+
+void printTree(std::ostream& out, const INode& node, const TreeStyle& style, std::size_t depth) {
+  out << style.linePrefix << std::string(depth * 2, ' ') << escapeMarkup(node.getName());
   for (const auto& attribute : node.getAttributes()) {
-    out << ' ' << escapeText(attribute.first) << "=\"" << escapeText(valueText(attribute.second))
-        << '"';
+    out << ' ' << escapeMarkup(attribute.first) << "=\""
+        << escapeMarkup(valueText(attribute.second)) << '"';
   }
+  const std::string text = textOf(node);
+  if (!text.empty()) printText(out, text, style.fullText);
   out << '\n';
-  for (const NodePtr& child : node.getNodes()) printTree(out, *child, depth + 1);
+  for (const NodePtr& child : node.getNodes()) printTree(out, *child, style, depth + 1);
 }
 
 struct JsonValue : boost::static_visitor<Json> {
@@ -45,47 +60,33 @@ struct TextValue : boost::static_visitor<std::string> {
   }
 };
 
-Json toJson(const INode& node) {
+Json toJsonValue(const INode& node) {
   Json attributes = Json::object();
   for (const auto& attribute : node.getAttributes()) {
     attributes[attribute.first] = boost::apply_visitor(JsonValue(), attribute.second);
   }
   Json children = Json::array();
-  for (const NodePtr& child : node.getNodes()) children.push_back(toJson(*child));
-  return Json{{"name", node.getName()},
-              {"attributes", std::move(attributes)},
-              {"children", std::move(children)}};
+  for (const NodePtr& child : node.getNodes()) children.push_back(toJsonValue(*child));
+  Json object{{"name", node.getName()}, {"attributes", std::move(attributes)}};
+  std::string text = textOf(node);
+  if (!text.empty()) object["text"] = std::move(text);
+  object["children"] = std::move(children);
+  return object;
+}
+
+std::string dump(const Json& json) {
+  return json.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
 }  // namespace
 
-void printTree(std::ostream& out, const INode& node) { printTree(out, node, 0); }
-
-void printJson(std::ostream& out, const INode& node) {
-  out << toJson(node).dump(-1, ' ', false, Json::error_handler_t::replace) << '\n';
+void printTree(std::ostream& out, const INode& node, const TreeStyle& style) {
+  printTree(out, node, style, 0);
 }
 
-std::string escapeText(const std::string& text) {
-  std::string escaped;
-  escaped.reserve(text.size());
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '&') {
-      escaped += "&amp;";
-    } else if (c == '<') {
-      escaped += "&lt;";
-    } else if (c == '"') {
-      escaped += "&quot;";
-    } else if (byte < 0x20 || byte == 0x7f) {
-      char reference[8];
-      std::snprintf(reference, sizeof reference, "&#x%X;", byte);
-      escaped += reference;
-    } else {
-      escaped += c;
-    }
-  }
-  return escaped;
-}
+std::string toJson(const INode& node) { return dump(toJsonValue(node)); }
+
+std::string toJson(const std::string& text) { return dump(Json(text)); }
 
 std::string valueText(const INode::ValueType& value) {
   return boost::apply_visitor(TextValue(), value);

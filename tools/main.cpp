@@ -1,237 +1,262 @@
 // tolv-xml: loads XML documents through tolv_data and prints their trees, their
-// notifications or a check of many files.
-#include <sys/stat.h>
+// notifications, what a path selects, or a check of many files.
+#include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
-#include <cstdio>
-#include <filesystem>
+#include <cstring>
 #include <iostream>
-#include <iterator>
+#include <new>
 #include <string>
 #include <vector>
 
-#include "FailureReason.h"
+#include "Check.h"
+#include "Document.h"
+#include "Escaping.h"
 #include "Options.h"
+#include "PathQuery.h"
+#include "StandardOutput.h"
 #include "TreeOutput.h"
 #include "data/dom/xml/XmlSerializer.h"
 
 namespace {
 
 namespace dom = tolv::data::dom;
-namespace fs = std::filesystem;
+using tolv::tools::escapeTerminal;
+using tolv::tools::Input;
+using tolv::tools::LoadOutcome;
 using tolv::tools::Options;
 using tolv::tools::OutputMode;
+using tolv::tools::PathQuery;
 
-enum ExitStatus { kSuccess = 0, kLoadFailed = 1, kUsageError = 2, kPathNotFound = 3 };
+enum ExitStatus { kSuccess = 0, kFailure = 1, kUsageError = 2, kPathNotFound = 3 };
 
 const char kUsage[] =
-    "usage: tolv-xml [--json | --events | --check] [--get PATH[@ATTR]] [--stats] FILE...\n";
+    "usage: tolv-xml [--json | --events | --check [-j N]] [--get PATH] [--full] [--strict]\n"
+    "                [--stats] FILE...\n";
 
 const char kHelp[] =
     "Loads XML documents with tolv_data and prints what it read.\n"
     "\n"
-    "  (no option)      print each document's tree: one line per node, indented by depth,\n"
-    "                   the name, then the attributes in name order as name=\"value\"\n"
-    "  --json           print each tree as one line of JSON\n"
-    "  --events         print the parse notifications as they fire (node NAME, attribute NAME)\n"
-    "  --get PATH       print only the node at PATH (catalog/book/title: the first name is the\n"
-    "                   root's); PATH@ATTR prints that attribute's value\n"
-    "  --check          load every FILE, and every *.xml below a directory; print failures\n"
-    "                   and a summary line\n"
+    "  (no option)      print each document's tree: one line per element, indented by depth,\n"
+    "                   the name, the attributes in name order as name=\"value\", then the\n"
+    "                   element's text in quotes, cut after 60 characters with ...\n"
+    "  --full           print element texts whole\n"
+    "  --json           print each tree as one line of JSON, with \"text\" where there is text\n"
+    "  --events         print the notifications as they fire (node NAME, attribute NAME)\n"
+    "  --get PATH       print every element at PATH (catalog/book/title: the first name is the\n"
+    "                   root's, each step follows every child of that name); 'PATH/text()'\n"
+    "                   prints each one's text and PATH@ATTR that attribute's value, one a\n"
+    "                   line, as they are unless standard output is a terminal\n"
+    "  --check          load every FILE, and every file below a directory named *.xml in any\n"
+    "                   case; print failures, warnings and a summary line. A document\n"
+    "                   passes when the library loads it, that is when TinyXML reads it within\n"
+    "                   the library's limits: more lenient than XML's well-formedness\n"
+    "                   (unquoted attribute values, a bare &, content after the root element\n"
+    "                   and more are accepted)\n"
+    "  -j N, --jobs N   --check with N threads (default: one per core)\n"
+    "  --strict         a document TinyXML read only in part (something after the root\n"
+    "                   element is dropped) fails instead of giving a warning\n"
     "  --stats          per document, on standard error: elements, attributes, deepest\n"
     "                   nesting, bytes, load time and MB/s\n"
     "  --help, --version\n"
     "\n"
-    "A FILE of - is read from standard input. A document that cannot be loaded is named on\n"
-    "standard error with the reason.\n"
+    "A FILE of - is read from standard input. With several FILEs each line of output starts\n"
+    "with FILE: (one JSON object {\"file\", \"node\" or \"value\"} per line with --json). A\n"
+    "document that cannot be loaded is named on standard error with the reason.\n"
     "\n"
-    "Exit status: 0 every document loaded (and PATH found), 1 a document failed to load,\n"
-    "2 wrong usage, 3 PATH not found.\n";
+    "Exit status: 0 every document loaded (and PATH found), 1 a document failed to load or\n"
+    "the output could not be written, 2 wrong usage, 3 PATH not found.\n";
 
 ExitStatus worse(ExitStatus a, ExitStatus b) {
-  if (a == kLoadFailed || b == kLoadFailed) return kLoadFailed;
+  if (a == kFailure || b == kFailure) return kFailure;
   return std::max(a, b);
 }
 
-struct TreeStats {
-  std::size_t elements = 0;
-  std::size_t attributes = 0;
-  std::size_t depth = 0;
-};
-
-void measure(const dom::INode& node, std::size_t depth, TreeStats* stats) {
-  ++stats->elements;
-  stats->attributes += node.getAttributes().size();
-  stats->depth = std::max(stats->depth, depth);
-  for (const dom::NodePtr& child : node.getNodes()) measure(*child, depth + 1, stats);
-}
-
-void printStats(const std::string& name, const dom::INode& root, std::size_t bytes,
-                std::chrono::duration<double> elapsed) {
-  TreeStats stats;
-  measure(root, 1, &stats);
-  const double seconds = elapsed.count();
-  const double megabytesPerSecond = seconds > 0 ? static_cast<double>(bytes) / 1e6 / seconds : 0;
-  char timing[64];
-  std::snprintf(timing, sizeof timing, "%.3f ms, %.1f MB/s", seconds * 1e3, megabytesPerSecond);
-  std::cerr << name << ": " << stats.elements << " elements, " << stats.attributes
-            << " attributes, depth " << stats.depth << ", " << bytes << " bytes, " << timing
-            << '\n';
-}
-
-// Loads one input with the serializer and says why when it fails.
-class Loader {
+// Standard output, buffered, remembering why a write failed; standard error goes unbuffered
+// through std::cerr after standard output is flushed, so that the two keep their order.
+class Printer {
  public:
-  explicit Loader(const Options& options)
-      : events_(options.mode == OutputMode::kEvents), stats_(options.stats) {
-    if (!events_) return;
-    serializer_.connectNodeParsed(
-        [](const dom::NodePtr& node) { std::cout << "node " << node->getName() << '\n'; });
-    serializer_.connectAttributeParsed(
-        [](const std::string& name) { std::cout << "attribute " << name << '\n'; });
+  Printer() : buffer_(STDOUT_FILENO), out_(&buffer_) {}
+
+  std::ostream& out() { return out_; }
+
+  std::ostream& errors() {
+    out_.flush();
+    return std::cerr;
   }
 
-  /// Loads `input` ("-" for standard input); prints the reason and answers false on failure.
-  bool load(const std::string& input) {
-    const bool fromStandardInput = input == "-";
-    std::string data;
-    if (fromStandardInput) {
-      data.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-    }
-    const auto start = std::chrono::steady_clock::now();
-    const bool loaded = fromStandardInput ? serializer_.parseData(data, events_)
-                                          : serializer_.parse(input, events_);
-    const auto elapsed = std::chrono::steady_clock::now() - start;
-    if (!loaded) {
-      std::cout.flush();
-      std::cerr << input << ": "
-                << (fromStandardInput ? tolv::tools::describeTextFailure(data)
-                                      : tolv::tools::describeFileFailure(input))
-                << '\n';
-      return false;
-    }
-    if (stats_) {
-      printStats(input, *serializer_.getDocumentNode(),
-                 fromStandardInput ? data.size() : fileSize(input), elapsed);
-    }
-    return true;
+  /// Flushes; on a failed write says why on standard error and answers false.
+  bool finish() {
+    out_.flush();
+    if (buffer_.error() == 0) return true;
+    std::cerr << "tolv-xml: cannot write to standard output: " << std::strerror(buffer_.error())
+              << '\n';
+    return false;
   }
 
-  dom::NodePtr document() const { return serializer_.getDocumentNode(); }
+  bool failed() const { return buffer_.error() != 0; }
 
  private:
-  static std::size_t fileSize(const std::string& fileName) {
-    struct stat status = {};
-    return ::stat(fileName.c_str(), &status) == 0 ? static_cast<std::size_t>(status.st_size) : 0;
-  }
-
-  dom::xml::XmlSerializer serializer_;
-  bool events_;
-  bool stats_;
+  tolv::tools::StandardOutput buffer_;
+  std::ostream out_;
 };
 
-// The node at `nodePath` (catalog/book/title), whose first name must be the root's; each
-// further name is looked up with getNodeByName(), so the first child of that name is taken.
-dom::NodePtr findNode(const dom::NodePtr& root, const std::string& nodePath) {
-  const std::size_t rootEnd = std::min(nodePath.find('/'), nodePath.size());
-  if (root->getName() != nodePath.substr(0, rootEnd)) return {};
-  dom::NodePtr node = root;
-  for (std::size_t begin = rootEnd + 1; node && begin <= nodePath.size();) {
-    const std::size_t end = std::min(nodePath.find('/', begin), nodePath.size());
-    node = node->getNodeByName(nodePath.substr(begin, end - begin));
-    begin = end + 1;
-  }
-  return node;
-}
+// What tolv-xml prints of each loaded document, with the name of its file in front where
+// several files are printed.
+class DocumentPrinter {
+ public:
+  DocumentPrinter(const Options& options, Printer* printer)
+      : options_(options),
+        printer_(printer),
+        namesFiles_(options.inputs.size() > 1),
+        valuesRaw_(::isatty(STDOUT_FILENO) == 0) {}
 
-void printNode(const Options& options, const dom::INode& node) {
-  if (options.mode == OutputMode::kJson) {
-    tolv::tools::printJson(std::cout, node);
-  } else {
-    tolv::tools::printTree(std::cout, node);
+  void setFile(const std::string& name) {
+    file_ = name;
+    prefix_ = namesFiles_ ? escapeTerminal(name) + ':' : std::string();
   }
-}
 
-// Prints the node at --get PATH, or with PATH@ATTR that attribute's value as it is.
-ExitStatus printPath(const Options& options, const std::string& input, const dom::NodePtr& root) {
-  const std::string& path = options.getPath;
-  const std::size_t at = path.find('@');
-  const dom::NodePtr node = findNode(root, path.substr(0, at));
-  const bool wantsAttribute = at != std::string::npos;
-  const std::string attribute = wantsAttribute ? path.substr(at + 1) : std::string();
-  if (!node ||
-      (wantsAttribute && node->getAttributes().find(attribute) == node->getAttributes().end())) {
-    std::cout.flush();
-    std::cerr << input << ": " << path << " not found\n";
-    return kPathNotFound;
-  }
-  if (wantsAttribute) {
-    std::cout << tolv::tools::valueText(node->getAttributeValue(attribute)) << '\n';
-  } else {
-    printNode(options, *node);
-  }
-  return kSuccess;
-}
+  const std::string& prefix() const { return prefix_; }
 
-ExitStatus printDocuments(const Options& options) {
-  Loader loader(options);
-  ExitStatus status = kSuccess;
-  for (const std::string& input : options.inputs) {
-    if (!loader.load(input)) {
-      status = worse(status, kLoadFailed);
-    } else if (!options.getPath.empty()) {
-      status = worse(status, printPath(options, input, loader.document()));
-    } else if (options.mode != OutputMode::kEvents) {
-      printNode(options, *loader.document());
+  void printDocument(const dom::NodePtr& root) {
+    if (options_.query.text.empty()) {
+      printNode(*root);
+    } else {
+      printMatches(root);
     }
   }
-  return status;
-}
 
-// A directory stands for every *.xml file below it, in name order; anything else for itself.
-std::vector<std::string> documentsToCheck(const std::vector<std::string>& inputs) {
-  std::vector<std::string> documents;
-  for (const std::string& input : inputs) {
-    std::error_code error;
-    if (input == "-" || !fs::is_directory(input, error)) {
-      documents.push_back(input);
-      continue;
+  ExitStatus status() const { return status_; }
+
+ private:
+  void printNode(const dom::INode& node) {
+    std::ostream& out = printer_->out();
+    if (options_.mode == OutputMode::kJson) {
+      printJsonLine("node", tolv::tools::toJson(node));
+    } else {
+      tolv::tools::printTree(out, node, {prefix_, options_.full});
     }
-    std::vector<std::string> found;
-    for (fs::recursive_directory_iterator
-             it(input, fs::directory_options::skip_permission_denied, error),
-         end;
-         !error && it != end; it.increment(error)) {
-      if (it->path().extension() == ".xml" && !it->is_directory(error)) {
-        found.push_back(it->path().string());
+  }
+
+  void printJsonLine(const char* key, const std::string& json) {
+    std::ostream& out = printer_->out();
+    if (namesFiles_) {
+      out << "{\"file\":" << tolv::tools::toJson(file_) << ",\"" << key << "\":" << json << "}\n";
+    } else {
+      out << json << '\n';
+    }
+  }
+
+  void printValue(const std::string& value) {
+    if (options_.mode == OutputMode::kJson) {
+      printJsonLine("value", tolv::tools::toJson(value));
+    } else {
+      printer_->out() << prefix_ << (valuesRaw_ ? value : escapeTerminal(value)) << '\n';
+    }
+  }
+
+  // Prints what --get selects; "PATH not found" when that is nothing.
+  void printMatches(const dom::NodePtr& root) {
+    const PathQuery& query = options_.query;
+    bool found = false;
+    for (const dom::NodePtr& node : tolv::tools::findMatches(root, query)) {
+      if (query.target == PathQuery::Target::kNode) {
+        printNode(*node);
+      } else if (query.target == PathQuery::Target::kText) {
+        printValue(dom::xml::getText(node));
+      } else if (node->getAttributes().find(query.attribute) != node->getAttributes().end()) {
+        printValue(tolv::tools::valueText(node->getAttributeValue(query.attribute)));
+      } else {
+        continue;
       }
+      found = true;
     }
-    std::sort(found.begin(), found.end());
-    documents.insert(documents.end(), found.begin(), found.end());
+    if (!found) {
+      printer_->errors() << escapeTerminal(file_) << ": " << escapeTerminal(query.text)
+                         << " not found\n";
+      status_ = worse(status_, kPathNotFound);
+    }
   }
-  return documents;
+
+  const Options& options_;
+  Printer* printer_;
+  bool namesFiles_;
+  bool valuesRaw_;
+  std::string file_;
+  std::string prefix_;
+  ExitStatus status_ = kSuccess;
+};
+
+void connectEvents(dom::xml::XmlSerializer* serializer, DocumentPrinter* documents,
+                   Printer* printer) {
+  serializer->connectNodeParsed([documents, printer](const dom::NodePtr& node) {
+    printer->out() << documents->prefix() << "node " << tolv::tools::escapeMarkup(node->getName())
+                   << '\n';
+  });
+  serializer->connectAttributeParsed([documents, printer](const std::string& name) {
+    printer->out() << documents->prefix() << "attribute " << tolv::tools::escapeMarkup(name)
+                   << '\n';
+  });
 }
 
-ExitStatus checkDocuments(const Options& options) {
-  Loader loader(options);
-  const std::vector<std::string> documents = documentsToCheck(options.inputs);
-  std::size_t failed = 0;
-  for (const std::string& document : documents) {
-    if (!loader.load(document)) ++failed;
+ExitStatus printDocuments(const Options& options, Printer* printer) {
+  const bool events = options.mode == OutputMode::kEvents;
+  dom::xml::XmlSerializer serializer;
+  DocumentPrinter documents(options, printer);
+  if (events) connectEvents(&serializer, &documents, printer);
+  ExitStatus status = kSuccess;
+  for (const std::string& name : options.inputs) {
+    if (printer->failed()) break;
+    documents.setFile(name);
+    try {
+      const Input input =
+          name == "-" ? tolv::tools::readStandardInput() : tolv::tools::fileInput(name);
+      const LoadOutcome outcome =
+          tolv::tools::loadInput(&serializer, input, events, options.strict);
+      printer->errors() << tolv::tools::outcomeLine(name, outcome);
+      if (outcome.verdict == LoadOutcome::Verdict::kFailed) {
+        status = kFailure;
+        continue;
+      }
+      const dom::NodePtr root = serializer.getDocumentNode();
+      if (options.stats) {
+        printer->errors() << tolv::tools::statsLine(name, *root, outcome) << '\n';
+      }
+      if (!events) documents.printDocument(root);
+    } catch (const std::bad_alloc&) {
+      serializer.reset();
+      printer->errors() << escapeTerminal(name) << ": out of memory\n";
+      status = kFailure;
+    }
+    serializer.reset();
   }
-  std::cout << documents.size() << (documents.size() == 1 ? " document, " : " documents, ")
-            << failed << " failed\n";
-  return failed == 0 ? kSuccess : kLoadFailed;
+  return worse(status, documents.status());
 }
 
-int printVersion() {
+ExitStatus checkDocuments(const Options& options, Printer* printer) {
+  std::ostream& errors = printer->errors();
+  return tolv::tools::checkDocuments(options, printer->out(), errors) == 0 ? kSuccess : kFailure;
+}
+
+void printVersion(std::ostream& out) {
   const dom::xml::XmlSerializer serializer;
   const tolv::Version version = serializer.getVersion();
-  std::cout << "tolv-xml " << TOLV_DATA_TOOL_VERSION << '\n'
-            << serializer.getName() << ' ' << version.major << '.' << version.minor << '.'
-            << version.patch << '\n';
-  return kSuccess;
+  out << "tolv-xml " << TOLV_DATA_TOOL_VERSION << '\n'
+      << serializer.getName() << ' ' << version.major << '.' << version.minor << '.'
+      << version.patch << '\n';
+}
+
+ExitStatus run(const Options& options, Printer* printer) {
+  if (options.help) {
+    printer->out() << kUsage << '\n' << kHelp;
+    return kSuccess;
+  }
+  if (options.version) {
+    printVersion(printer->out());
+    return kSuccess;
+  }
+  return options.mode == OutputMode::kCheck ? checkDocuments(options, printer)
+                                            : printDocuments(options, printer);
 }
 
 }  // namespace
@@ -241,13 +266,11 @@ int main(int argc, char** argv) {
   Options options;
   std::string error;
   if (!tolv::tools::parseOptions(argc, argv, &options, &error)) {
-    std::cerr << "tolv-xml: " << error << '\n' << kUsage << "Try tolv-xml --help.\n";
+    std::cerr << "tolv-xml: " << escapeTerminal(error) << '\n'
+              << kUsage << "Try tolv-xml --help.\n";
     return kUsageError;
   }
-  if (options.help) {
-    std::cout << kUsage << '\n' << kHelp;
-    return kSuccess;
-  }
-  if (options.version) return printVersion();
-  return options.mode == OutputMode::kCheck ? checkDocuments(options) : printDocuments(options);
+  Printer printer;
+  const ExitStatus status = run(options, &printer);
+  return printer.finish() ? status : kFailure;
 }

@@ -1,6 +1,6 @@
 // The smallest client of an installed tolv_data: loads the XML file named on the command line,
 // counting nodes through the node notification, and prints what it found.
-#include <data/dom/xml/XmlSerializer.h>
+#include <tolv/data/dom/xml/XmlSerializer.h>
 
 #include <iostream>
 

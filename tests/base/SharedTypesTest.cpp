@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <sstream>
 #include <string>
 
 #include "base/SharedPtr.h"
@@ -26,10 +28,12 @@ TEST(ValueTypeTest, AlternativesKeepTheirIndex) {
   EXPECT_EQ(INode::kNullIndex, 8);
 }
 
-TEST(ValueTypeTest, TakingOutAnotherAlternativeFails) {
-  const INode::ValueType text(std::string("10"));
-  EXPECT_THROW(boost::get<int>(text), boost::bad_get);
-  EXPECT_EQ(boost::get<std::string>(text), "10");
+TEST(ValueTypeTest, NullTypeComparesEqualAndStreamsAsNull) {
+  EXPECT_EQ(INode::ValueType(INode::NullType()), INode::ValueType(INode::NullType()));
+  EXPECT_FALSE(INode::ValueType(INode::NullType()) == INode::ValueType(std::string("(null)")));
+  std::ostringstream out;
+  out << INode::ValueType(INode::NullType()) << ' ' << INode::ValueType(std::string("10"));
+  EXPECT_EQ(out.str(), "(null) 10");
 }
 
 // A node that counts its destructions; its destructor is not virtual, like INode's.
@@ -81,12 +85,10 @@ TEST(SharedPtrTest, NodeLivesUntilTheLastCopyIsGone) {
   EXPECT_FALSE(NodePtr());
 }
 
-TEST(VersionTest, FieldsInOrder) {
-  const tolv::Version version{1, 2, 3};
-  EXPECT_EQ(version.major, 1);
-  EXPECT_EQ(version.minor, 2);
-  EXPECT_EQ(version.patch, 3);
-  static_assert(sizeof(version.major) == 2, "16-bit fields");
-}
+// Version is three 16-bit numbers in the order major, minor, patch.
+static_assert(sizeof(tolv::Version) == 6, "three 16-bit numbers");
+static_assert(offsetof(tolv::Version, major) == 0 && offsetof(tolv::Version, minor) == 2 &&
+                  offsetof(tolv::Version, patch) == 4,
+              "major, minor, patch");
 
 }  // namespace

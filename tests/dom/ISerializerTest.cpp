@@ -98,8 +98,8 @@ TEST_F(ISerializerTest, NoSlotFiresWithoutSignalsAndSlotsGetTheArgument) {
   std::vector<std::string> names;
   int nodes = 0;
   serializer_.connectAttributeParsed([&](const std::string& name) { names.push_back(name); });
-  serializer_.connectNodeParsed([&](NodePtr) { ++nodes; });
-  serializer_.connectNodeParsed(0, [&](NodePtr) { ++nodes; });
+  serializer_.connectNodeParsed([&](const NodePtr&) { ++nodes; });
+  serializer_.connectNodeParsed(0, [&](const NodePtr&) { ++nodes; });
   serializer_.parseData("quiet", false);
   serializer_.parseData("loud", true);
   EXPECT_EQ(names, (std::vector<std::string>{"loud"}));
@@ -122,7 +122,7 @@ TEST(ISerializerLifetimeTest, DestructionDisconnectsEverySlot) {
   signals::connection connection;
   {
     FiringSerializer serializer;
-    connection = serializer.connectNodeParsed([](NodePtr) {});
+    connection = serializer.connectNodeParsed([](const NodePtr&) {});
     EXPECT_TRUE(connection.connected());
   }
   EXPECT_FALSE(connection.connected());

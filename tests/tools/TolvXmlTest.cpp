@@ -1,10 +1,15 @@
 // Runs the tolv-xml program as a user would and compares what it prints and its exit status.
 #include <fcntl.h>
+#include <pty.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -13,7 +18,22 @@
 #include <string>
 #include <vector>
 
+#include "TestHelpers.h"
+
 namespace {
+
+// Where the tool runs: standard input and output as a user might hand them over.
+enum class Setting {
+  kPlain,  // input from a file, output to files
+  kStandardInputClosed,
+  kStandardInputDirectory,
+  kOutputFull,         // standard output is /dev/full
+  kOutputTerminal,     // standard output is a terminal
+  kBrokenPipe,         // standard output is a pipe without reader, SIGPIPE at its default
+  kBrokenPipeIgnored,  // the same with SIGPIPE ignored
+  kUnprivileged,       // as the user nobody when the test runs as root, so that modes count
+  kLittleMemory,       // with 300 MB of address space
+};
 
 struct RunResult {
   int exitStatus = -1;
@@ -26,9 +46,12 @@ std::string readWhole(const std::string& path) {
   return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
+std::string scratchPath(const std::string& name) {
+  return testing::TempDir() + "tolv-xml-test-" + std::to_string(::getpid()) + "-" + name;
+}
+
 std::string scratchFile(const std::string& name, const std::string& content) {
-  std::string path =
-      testing::TempDir() + "tolv-xml-test-" + std::to_string(::getpid()) + "-" + name;
+  std::string path = scratchPath(name);
   std::ofstream(path, std::ios::binary) << content;
   return path;
 }
@@ -39,46 +62,116 @@ void redirect(const std::string& path, int flags, int fd) {
   ::close(opened);
 }
 
+// The child's side of `setting`, between fork and exec; `terminal` is the pty's other end.
+void arrange(Setting setting, int terminal) {
+  int brokenPipe[2];
+  switch (setting) {
+    case Setting::kStandardInputClosed:
+      ::close(STDIN_FILENO);
+      break;
+    case Setting::kStandardInputDirectory:
+      redirect("/", O_RDONLY | O_DIRECTORY, STDIN_FILENO);
+      break;
+    case Setting::kOutputFull:
+      redirect("/dev/full", O_WRONLY, STDOUT_FILENO);
+      break;
+    case Setting::kOutputTerminal:
+      if (::dup2(terminal, STDOUT_FILENO) < 0) ::_exit(127);
+      break;
+    case Setting::kBrokenPipe:
+    case Setting::kBrokenPipeIgnored:
+      if (::pipe(brokenPipe) != 0 || ::dup2(brokenPipe[1], STDOUT_FILENO) < 0) ::_exit(127);
+      ::close(brokenPipe[0]);
+      ::signal(SIGPIPE, setting == Setting::kBrokenPipe ? SIG_DFL : SIG_IGN);
+      break;
+    case Setting::kUnprivileged:
+      if (::getuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(127);
+      break;
+    case Setting::kLittleMemory: {
+      const rlimit limit{300u << 20, 300u << 20};
+      if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(127);
+      break;
+    }
+    case Setting::kPlain:
+      break;
+  }
+}
+
+// A pseudo-terminal in raw mode, so that what the tool writes comes back unchanged.
+bool openTerminal(int* controller, int* terminal) {
+  termios mode{};
+  ::cfmakeraw(&mode);
+  return ::openpty(controller, terminal, nullptr, &mode, nullptr) == 0;
+}
+
+// Whether a child may become the user nobody, where the test runs as root.
+bool canDropPrivileges() {
+  if (::getuid() != 0) return true;
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(::setgid(65534) == 0 && ::setuid(65534) == 0 ? 0 : 1);
+  int status = 0;
+  return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+         WEXITSTATUS(status) == 0;
+}
+
+bool terminalAvailable() {
+  int controller = -1;
+  int terminal = -1;
+  if (!openTerminal(&controller, &terminal)) return false;
+  ::close(controller);
+  ::close(terminal);
+  return true;
+}
+
+std::string readAll(int fd) {
+  std::string text;
+  char buffer[4096];
+  for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;)
+    text.append(buffer, static_cast<std::size_t>(got));
+  return text;
+}
+
 // Runs the tool in the test data folder, so that the file names it prints are short and fixed.
-RunResult runTool(const std::vector<std::string>& arguments, const std::string& input = "") {
+RunResult runTool(const std::vector<std::string>& arguments, const std::string& input = "",
+                  Setting setting = Setting::kPlain) {
   const std::string in = scratchFile("in", input);
   const std::string out = scratchFile("out", "");
   const std::string err = scratchFile("err", "");
   std::vector<char*> argv{const_cast<char*>(TOLV_DATA_TOOL_PATH)};
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
+  int controller = -1;
+  int terminal = -1;
+  if (setting == Setting::kOutputTerminal && !openTerminal(&controller, &terminal)) return {};
   const pid_t child = ::fork();
   if (child == 0) {
     if (::chdir(TOLV_DATA_TOOL_DATA_DIR) != 0) ::_exit(127);
     redirect(in, O_RDONLY, STDIN_FILENO);
     redirect(out, O_WRONLY | O_TRUNC, STDOUT_FILENO);
     redirect(err, O_WRONLY | O_TRUNC, STDERR_FILENO);
+    arrange(setting, terminal);
     ::execv(argv[0], argv.data());
     ::_exit(127);
   }
-  int status = 0;
   RunResult result;
-  if (child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status)) {
-    result.exitStatus = WEXITSTATUS(status);
+  if (terminal >= 0) {
+    ::close(terminal);
+    result.out = readAll(controller);  // Ends when the tool has closed its side.
+    ::close(controller);
   }
-  result.out = readWhole(out);
+  int status = 0;
+  if (child > 0 && ::waitpid(child, &status, 0) == child) {
+    if (WIFEXITED(status)) result.exitStatus = WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) result.exitStatus = 128 + WTERMSIG(status);
+  }
+  if (terminal < 0) result.out = readWhole(out);
   result.err = readWhole(err);
   for (const std::string& path : {in, out, err}) std::remove(path.c_str());
   return result;
 }
 
-std::string nested(int depth) {
-  std::string text;
-  for (int i = 0; i < depth; ++i) text += "<n>";
-  for (int i = 0; i < depth; ++i) text += "</n>";
-  return text;
-}
-
-std::string manyAttributes(int count) {
-  std::string text = "<a";
-  for (int i = 0; i < count; ++i) text += " x" + std::to_string(i) + "='1'";
-  return text + "/>";
-}
+using tolv::data::dom::test::nested;
+using tolv::data::dom::test::withAttributes;
 
 struct Invocation {
   const char* name;
@@ -89,6 +182,7 @@ struct Invocation {
   std::string err;
   // Where the output holds timings or long help texts, only its start is compared.
   bool startsOnly = false;
+  Setting setting = Setting::kPlain;
 };
 
 std::ostream& operator<<(std::ostream& os, const Invocation& invocation) {
@@ -98,10 +192,22 @@ std::ostream& operator<<(std::ostream& os, const Invocation& invocation) {
 const char kSmallTree[] =
     "library name=\"Tolv &amp; Co\" open=\"yes\"\n"
     "  book id=\"b1\"\n"
-    "    title\n"
+    "    title \"Aniara\"\n"
     "  shelf\n";
 
 const char kUsageStart[] = "usage: tolv-xml ";
+
+// The check folder, walked depth first with each folder's entries in byte-wise name order.
+const char kCheckFailure[] = "check/sub/bad.xml: Error reading end tag at line 3, column 1\n";
+
+std::string repeated(const std::string& text, int count) {
+  std::string result;
+  for (int i = 0; i < count; ++i) result += text;
+  return result;
+}
+
+// Arguments and outputs name files of the scratch folder that the suite sets up as @S@.
+const char kScratch[] = "@S@";
 
 const Invocation kInvocations[] = {
     {"TreeOfFile", {"small.xml"}, "", 0, kSmallTree, ""},
@@ -111,6 +217,32 @@ const Invocation kInvocations[] = {
      "<a t='x&#9;y&lt;&amp;&quot;&#1;'/>",
      0,
      "a t=\"x&#x9;y&lt;&amp;&quot;&#x1;\"\n",
+     ""},
+    // ESC, a C1 control (CSI, U+009B) and a byte that is not UTF-8 reach no terminal.
+    {"TreeEscapesControlsAndBytesThatAreNotUtf8",
+     {"-"},
+     "<a\xc2\x9b t='\x1b[2J\xff'>\xc2\x85"
+     "caf\xc3\xa9</a\xc2\x9b>",
+     0,
+     "a&#x9B; t=\"&#x1B;[2J&#xFF;\" \"&#x85;caf\xc3\xa9\"\n",
+     ""},
+    {"TreeCutsLongTextWithoutSplittingCharacters",
+     {"-"},
+     "<a>" + repeated("\xc3\xa9", 61) + "</a>",
+     0,
+     "a \"" + repeated("\xc3\xa9", 60) + "\"...\n",
+     ""},
+    {"TreeKeepsTextOfSixtyCharacters",
+     {"-"},
+     "<a>" + repeated("x", 60) + "</a>",
+     0,
+     "a \"" + repeated("x", 60) + "\"\n",
+     ""},
+    {"FullPrintsWholeText",
+     {"--full", "-"},
+     "<a>" + repeated("x", 61) + "</a>",
+     0,
+     "a \"" + repeated("x", 61) + "\"\n",
      ""},
     {"MissingFile", {"missing.xml"}, "", 1, "", "missing.xml: no such file\n"},
     {"DirectoryIsNoDocument", {"check"}, "", 1, "", "check: not a regular file\n"},
@@ -132,39 +264,114 @@ const Invocation kInvocations[] = {
      1,
      "",
      "-: no root element\n"},
-    {"EmptyInputHasNoRoot", {"-"}, "", 1, "", "-: no root element\n"},
-    {"TooDeep", {"-"}, nested(513), 1, "", "-: nested deeper than 512 levels\n"},
-    {"TooManyAttributes",
+    {"EmptyInput", {"-"}, "", 1, "", "-: empty\n"},
+    {"WhiteSpaceOnlyInput", {"-"}, " \n\t", 1, "", "-: nothing but white space\n"},
+    {"Utf16Input",
      {"-"},
-     manyAttributes(1025),
+     std::string("\xff\xfe<\0a\0/\0>\0", 10),
      1,
      "",
-     "-: more than 1024 attributes on one element\n"},
+     "-: encoded in UTF-16, which TinyXML cannot read\n"},
+    {"TooDeep",
+     {"-"},
+     nested(513),
+     1,
+     "",
+     "-: nested deeper than 512 levels at line 1, column 1537\n"},
+    {"TooManyAttributes",
+     {"-"},
+     withAttributes(1025),
+     1,
+     "",
+     "-: more than 1024 attributes on one element at line 1, column 1\n"},
     {"UnendedDoctypeSubset",
      {"-"},
      "<!DOCTYPE a [ <!ENTITY x 'y'",
      1,
      "",
-     "-: the DOCTYPE's internal subset, or a literal in it, never ends\n"},
-    {"FailureDoesNotStopLaterFiles",
-     {"missing.xml", "small.xml"},
-     "",
-     1,
-     kSmallTree,
-     "missing.xml: no such file\n"},
-    {"GetNode", {"--get", "library/book", "small.xml"}, "", 0, "book id=\"b1\"\n  title\n", ""},
-    {"GetNodeAsJson",
-     {"--json", "--get=library/book/title", "small.xml"},
+     "-: the DOCTYPE's internal subset, or a literal in it, never ends at line 1, column 1\n"},
+    {"PartlyLoadedWarns",
+     {"partly.xml"},
      "",
      0,
-     "{\"name\":\"title\",\"attributes\":{},\"children\":[]}\n",
+     "first\n",
+     "partly.xml: warning: a second top-level element is not part of the tree at line 2, column "
+     "1\n"},
+    {"StrictFailsPartlyLoaded",
+     {"--strict", "partly.xml"},
+     "",
+     1,
+     "",
+     "partly.xml: a second top-level element is not part of the tree at line 2, column 1\n"},
+    {"SeveralFilesNameEachLine",
+     {"missing.xml", "small.xml", "-"},
+     "<a/>",
+     1,
+     "small.xml:library name=\"Tolv &amp; Co\" open=\"yes\"\nsmall.xml:  book id=\"b1\"\n"
+     "small.xml:    title \"Aniara\"\nsmall.xml:  shelf\n-:a\n",
+     "missing.xml: no such file\n"},
+    {"GetNode",
+     {"--get", "library/book", "small.xml"},
+     "",
+     0,
+     "book id=\"b1\"\n  title \"Aniara\"\n",
      ""},
+    {"GetNodeAsJson",
+     {"--json", "--get=/library/book/title", "small.xml"},
+     "",
+     0,
+     "{\"name\":\"title\",\"attributes\":{},\"text\":\"Aniara\",\"children\":[]}\n",
+     ""},
+    {"GetEveryMatchInDocumentOrder",
+     {"--get", "fontconfig/dir", "fonts.xml"},
+     "",
+     0,
+     "dir \"/usr/share/fonts\"\ndir prefix=\"xdg\" \"fonts\"\ndir \"~/.fonts\"\n",
+     ""},
+    {"GetFollowsEveryChildOfEachStep",
+     {"--get", "a/b/c@n", "-"},
+     "<a><b><c n='1'/><c/></b><x/><b><c n='2'/></b></a>",
+     0,
+     "1\n2\n",
+     ""},
+    {"GetTextOfEveryMatch",
+     {"--get", "fontconfig/dir/text()", "fonts.xml"},
+     "",
+     0,
+     "/usr/share/fonts\nfonts\n~/.fonts\n",
+     ""},
+    {"GetTextAsJson",
+     {"--json", "--get", "fontconfig/include/text()", "fonts.xml", "-"},
+     "<fontconfig><include>a\"b</include></fontconfig>",
+     0,
+     "{\"file\":\"fonts.xml\",\"value\":\"conf.d\"}\n{\"file\":\"-\",\"value\":\"a\\\"b\"}\n",
+     ""},
+    {"GetFromSeveralFilesNamesEachLine",
+     {"--get", "fontconfig/dir@prefix", "fonts.xml", "small.xml"},
+     "",
+     3,
+     "fonts.xml:xdg\n",
+     "small.xml: fontconfig/dir@prefix not found\n"},
     {"GetAttributePrintsRawValue",
      {"--get", "library@name", "small.xml"},
      "",
      0,
      "Tolv & Co\n",
      ""},
+    {"GetTextPrintsRawValueToNoTerminal",
+     {"--get", "a/text()", "-"},
+     "<a>\x1b]0;title\x07 and \\</a>",
+     0,
+     "\x1b]0;title\x07 and \\\n",
+     ""},
+    {"GetTextEscapesValueForTerminal",
+     {"--get", "a/text()", "-"},
+     "<a>\x1b]0;title\x07 and \\</a>",
+     0,
+     "\\x1B]0;title\\x07 and \\\\\n",
+     "",
+     false,
+     Setting::kOutputTerminal},
     {"GetMissingNode",
      {"--get", "library/book/year", "small.xml"},
      "",
@@ -178,6 +385,13 @@ const Invocation kInvocations[] = {
      3,
      "",
      "small.xml: library/book@lang not found\n"},
+    {"GetEmptyStep",
+     {"--get", "library//book", "small.xml"},
+     "",
+     2,
+     "",
+     "tolv-xml: --get PATH has an empty step: library//book\n",
+     true},
     {"LoadFailureOutranksMissingPath",
      {"--get", "library/none", "missing.xml", "small.xml"},
      "",
@@ -191,13 +405,120 @@ const Invocation kInvocations[] = {
      "node library\nattribute name\nattribute open\nnode book\nattribute id\nnode title\n"
      "node shelf\n",
      ""},
-    {"CheckWalksDirectoryForXmlFiles",
+    {"EventsOfSeveralFiles",
+     {"--events", "-", "small.xml"},
+     "<a\xc2\x9b x='1'/>",
+     0,
+     "-:node a&#x9B;\n-:attribute x\nsmall.xml:node library\nsmall.xml:attribute name\n"
+     "small.xml:attribute open\nsmall.xml:node book\nsmall.xml:attribute id\n"
+     "small.xml:node title\nsmall.xml:node shelf\n",
+     ""},
+    {"CheckWalksDirectoryForXmlFilesInAnyCase",
      {"--check", "check"},
      "",
      1,
-     "2 documents, 1 failed\n",
-     "check/sub/bad.xml: Error reading end tag at line 3, column 1\n"},
+     "3 documents, 1 failed\n",
+     kCheckFailure},
+    {"CheckOnOneThreadPrintsTheSame",
+     {"--check", "-j", "1", "check", "check"},
+     "",
+     1,
+     "6 documents, 2 failed\n",
+     std::string(kCheckFailure) + kCheckFailure},
+    {"CheckOnManyThreadsPrintsTheSame",
+     {"--check", "-j9", "check", "check"},
+     "",
+     1,
+     "6 documents, 2 failed\n",
+     std::string(kCheckFailure) + kCheckFailure},
     {"CheckAllLoaded", {"--check", "small.xml", "-"}, "<a/>", 0, "2 documents, 0 failed\n", ""},
+    {"CheckWarnsOfPartlyLoaded",
+     {"--check", "partly.xml", "small.xml"},
+     "",
+     0,
+     "2 documents, 0 failed, 1 with warnings\n",
+     "partly.xml: warning: a second top-level element is not part of the tree at line 2, column "
+     "1\n"},
+    {"CheckStrictFailsPartlyLoaded",
+     {"--check", "--strict", "partly.xml"},
+     "",
+     1,
+     "1 document, 1 failed\n",
+     "partly.xml: a second top-level element is not part of the tree at line 2, column 1\n"},
+    {"CheckReportsUnreadableDirectory",
+     {"--check", "@S@/walk"},
+     "",
+     1,
+     "2 documents, 1 failed, 1 directory could not be read\n",
+     "@S@/walk/esc\\x1B[31m\\xFF.xml: Error reading Element value at the end of the text at "
+     "line 1, column 4\n@S@/walk/locked: directory cannot be read: Permission denied\n",
+     false,
+     Setting::kUnprivileged},
+    {"FileNamesAreEscaped",
+     {"@S@/walk/esc\x1b[31m\xff.xml", "small.xml"},
+     "",
+     1,
+     "small.xml:library",
+     "@S@/walk/esc\\x1B[31m\\xFF.xml: Error reading Element value at the end of the text at line "
+     "1, "
+     "column 4\n",
+     true},
+    {"OutOfMemoryOnOneFileOnly",
+     {"@S@/big.xml", "small.xml"},
+     "",
+     1,
+     "small.xml:library",
+     "@S@/big.xml: out of memory\n",
+     true,
+     Setting::kLittleMemory},
+    {"CheckOutOfMemoryOnOneFileOnly",
+     {"--check", "@S@/big.xml", "small.xml"},
+     "",
+     1,
+     "2 documents, 1 failed\n",
+     "@S@/big.xml: out of memory\n",
+     false,
+     Setting::kLittleMemory},
+    {"ClosedStandardInput",
+     {"-", "small.xml"},
+     "",
+     1,
+     "small.xml:library",
+     "-: standard input is closed\n",
+     true,
+     Setting::kStandardInputClosed},
+    {"DirectoryAsStandardInput",
+     {"--check", "-", "small.xml"},
+     "",
+     1,
+     "2 documents, 1 failed\n",
+     "-: standard input is a directory\n",
+     false,
+     Setting::kStandardInputDirectory},
+    {"FullOutputIsAnError",
+     {"small.xml"},
+     "",
+     1,
+     "",
+     "tolv-xml: cannot write to standard output: No space left on device\n",
+     false,
+     Setting::kOutputFull},
+    {"BrokenPipeIsAnErrorWhenSigpipeIsIgnored",
+     {"small.xml"},
+     "",
+     1,
+     "",
+     "tolv-xml: cannot write to standard output: Broken pipe\n",
+     false,
+     Setting::kBrokenPipeIgnored},
+    {"BrokenPipeEndsQuietly",
+     {"small.xml"},
+     "",
+     128 + SIGPIPE,
+     "",
+     "",
+     false,
+     Setting::kBrokenPipe},
     {"StatsOnStandardError",
      {"--stats", "small.xml"},
      "",
@@ -221,6 +542,20 @@ const Invocation kInvocations[] = {
      "tolv-xml: unknown option --tree\nusage: tolv-xml ",
      true},
     {"GetWithoutPath", {"small.xml", "--get"}, "", 2, "", "tolv-xml: --get needs a PATH\n", true},
+    {"JobsNeedACount",
+     {"--check", "-j", "0", "small.xml"},
+     "",
+     2,
+     "",
+     "tolv-xml: -j needs a number of threads from 1 to 4096\n",
+     true},
+    {"JobsOnlyWithCheck",
+     {"-j", "2", "small.xml"},
+     "",
+     2,
+     "",
+     "tolv-xml: -j works with --check only\n",
+     true},
     {"ModesExcludeEachOther",
      {"--json", "--check", "small.xml"},
      "",
@@ -231,20 +566,98 @@ const Invocation kInvocations[] = {
     {"DashDashEndsOptions", {"--", "--json"}, "", 1, "", "--json: no such file\n"},
 };
 
-class TolvXmlTest : public testing::TestWithParam<Invocation> {};
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at)) {
+    text.replace(at, from.size(), to);
+    at += to.size();
+  }
+  return text;
+}
+
+bool underAddressSanitizer() {
+#if defined(__SANITIZE_ADDRESS__)
+  return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  return true;
+#endif
+#endif
+  return false;
+}
+
+// The suite's scratch folder, one per test process.
+const std::string& scratchFolder() {
+  static const std::string folder = scratchPath("folder");
+  return folder;
+}
+
+class TolvXmlTest : public testing::TestWithParam<Invocation> {
+ protected:
+  // A folder with a subfolder no one may read, a link to itself and a broken document whose
+  // name holds ESC and a byte that is not UTF-8; beside it a document too large for 300 MB of
+  // address space.
+  static void SetUpTestSuite() {
+    const std::string walk = scratchFolder() + "/walk";
+    for (const std::string& folder : {scratchFolder(), walk, walk + "/locked"}) {
+      ::mkdir(folder.c_str(), 0755);
+    }
+    std::ofstream(walk + "/locked/inside.xml") << "<a/>";
+    ::chmod((walk + "/locked").c_str(), 0);
+    std::ofstream(walk + "/esc\x1b[31m\xff.xml") << "<a>";
+    std::ofstream(walk + "/ok.xml") << "<a/>";
+    // A link back to the folder, which a walk that followed links would go round for ever.
+    if (::symlink(".", (walk + "/loop").c_str()) != 0) std::perror("symlink");
+  }
+
+  // 22 MB, written only for the rows that need it.
+  static void writeBigDocument() {
+    std::ofstream big(scratchFolder() + "/big.xml");
+    big << "<r>";
+    for (int i = 0; i < 1000000; ++i) big << "<e a='1' b='2' c='3'/>";
+    big << "</r>";
+  }
+
+  static void TearDownTestSuite() {
+    ::chmod((scratchFolder() + "/walk/locked").c_str(), 0755);
+    for (const char* name :
+         {"/walk/locked/inside.xml", "/walk/locked", "/walk/loop", "/walk/esc\x1b[31m\xff.xml",
+          "/walk/ok.xml", "/walk", "/big.xml", ""}) {
+      std::remove((scratchFolder() + name).c_str());
+    }
+  }
+};
 
 TEST_P(TolvXmlTest, PrintsAndExitsAsExpected) {
   const Invocation& invocation = GetParam();
-  const RunResult result = runTool(invocation.arguments, invocation.input);
+  if (invocation.setting == Setting::kLittleMemory && underAddressSanitizer()) {
+    GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
+  }
+  if (invocation.setting == Setting::kOutputTerminal && !terminalAvailable()) {
+    GTEST_SKIP() << "no pseudo-terminal to be had";
+  }
+  if (invocation.setting == Setting::kUnprivileged && !canDropPrivileges()) {
+    GTEST_SKIP() << "runs as root and cannot become another user";
+  }
+  if (invocation.setting == Setting::kOutputFull && ::access("/dev/full", W_OK) != 0) {
+    GTEST_SKIP() << "no /dev/full";
+  }
+  if (invocation.setting == Setting::kLittleMemory) writeBigDocument();
+  std::vector<std::string> arguments;
+  for (const std::string& argument : invocation.arguments) {
+    arguments.push_back(replaced(argument, kScratch, scratchFolder()));
+  }
+  const RunResult result = runTool(arguments, invocation.input, invocation.setting);
+  const std::string out = replaced(invocation.out, kScratch, scratchFolder());
+  const std::string err = replaced(invocation.err, kScratch, scratchFolder());
   EXPECT_EQ(result.exitStatus, invocation.exitStatus);
   if (invocation.startsOnly) {
-    EXPECT_EQ(result.out.substr(0, invocation.out.size()), invocation.out);
-    EXPECT_EQ(result.err.substr(0, invocation.err.size()), invocation.err);
-    EXPECT_EQ(result.out.empty(), invocation.out.empty());
-    EXPECT_EQ(result.err.empty(), invocation.err.empty());
+    EXPECT_EQ(result.out.substr(0, out.size()), out);
+    EXPECT_EQ(result.err.substr(0, err.size()), err);
+    EXPECT_EQ(result.out.empty(), out.empty());
+    EXPECT_EQ(result.err.empty(), err.empty());
   } else {
-    EXPECT_EQ(result.out, invocation.out);
-    EXPECT_EQ(result.err, invocation.err);
+    EXPECT_EQ(result.out, out);
+    EXPECT_EQ(result.err, err);
   }
 }
 
@@ -278,19 +691,21 @@ TEST(TolvXmlJsonTest, NonUtf8InputGivesJsonThatParsesBack) {
   EXPECT_EQ(parsed, expected);
 }
 
-// Several documents give one JSON line each, so that a reader can take them one by one.
+// Several documents give one JSON line each, naming its file, so that a reader can take
+// them one by one.
 TEST(TolvXmlJsonTest, OneLinePerDocument) {
-  const RunResult result = runTool({"--json", "small.xml", "-"}, "<a x='1'/>");
+  const RunResult result = runTool({"--json", "small.xml", "-"}, "<a x='1'>t</a>");
   ASSERT_EQ(result.exitStatus, 0) << result.err;
   std::istringstream lines(result.out);
   std::vector<nlohmann::json> documents;
   for (std::string line; std::getline(lines, line);)
     documents.push_back(nlohmann::json::parse(line));
   ASSERT_EQ(documents.size(), 2u);
-  EXPECT_EQ(documents[0]["name"], "library");
-  EXPECT_EQ(documents[0]["attributes"]["name"], "Tolv & Co");
-  EXPECT_EQ(documents[1],
-            nlohmann::json::parse(R"({"name":"a","attributes":{"x":"1"},"children":[]})"));
+  EXPECT_EQ(documents[0]["file"], "small.xml");
+  EXPECT_EQ(documents[0]["node"]["name"], "library");
+  EXPECT_EQ(documents[0]["node"]["attributes"]["name"], "Tolv & Co");
+  EXPECT_EQ(documents[1], nlohmann::json::parse(R"({"file":"-","node":{"name":"a",
+            "attributes":{"x":"1"},"text":"t","children":[]}})"));
 }
 
 }  // namespace

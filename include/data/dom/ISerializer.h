@@ -19,10 +19,12 @@ namespace dom {
 /**
  * Reads a document from a file or a text into a tree of INode and keeps its document node.
  *
- * Two notifications follow a parse while it runs: one per node reached, with the node, and
+ * Two notifications follow the build of the tree: one per node reached, with the node, and
  * one per attribute of that node, with the attribute's name. Slots run synchronously inside
- * parse() and parseData(), on the caller's thread. An exception thrown by a slot ends that
- * firing and passes out of the parse call unchanged.
+ * parse() and parseData(), on the caller's thread. They fire while the tree is built, which
+ * an implementation may begin only once it has read the whole document (the XML back-end
+ * does), so they are no measure of how far the reading has got. An exception thrown by a
+ * slot ends that firing and passes out of the parse call unchanged.
  *
  * Slots fire in the signal's order: those connected at the front without a group, then the
  * groups by ascending number (connection order within a group), then those connected at the

@@ -6,7 +6,6 @@
 #include <boost/signals2/connection.hpp>
 #include <climits>
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -39,7 +38,7 @@ void fillAsData(PreparedText* text, const std::string& data) {
 // What the serializer's file reader does with the bytes of a file.
 void fillAsFile(PreparedText* text, const std::string& data) {
   char* buffer = text->prepareBuffer(data.size());
-  if (!data.empty()) std::memcpy(buffer, data.data(), data.size());
+  data.copy(buffer, data.size());
   text->normalizeLineEnds();
 }
 

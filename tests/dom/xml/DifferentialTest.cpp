@@ -239,11 +239,11 @@ class TextGenerator {
         if (position < text->size()) (*text)[position] = static_cast<char>(below(256));
         break;
       case 2:
-        text->erase(position, static_cast<std::size_t>(1 + below(4)));
+        text->erase(position, 1 + static_cast<std::size_t>(below(4)));
         break;
       case 3: {
         // Repeating a stretch nests what it opens once more.
-        const std::size_t length = static_cast<std::size_t>(1 + below(64));
+        const std::size_t length = 1 + static_cast<std::size_t>(below(64));
         text->insert(position, text->substr(position, length));
         break;
       }

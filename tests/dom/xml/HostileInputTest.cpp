@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "TestHelpers.h"
 #include "data/dom/xml/XmlSerializer.h"
 
 namespace tolv {
@@ -13,25 +14,12 @@ namespace dom {
 namespace xml {
 namespace {
 
-std::string nested(int levels) {
-  std::string text;
-  for (int i = 0; i < levels; ++i) text += "<a>";
-  for (int i = 0; i < levels; ++i) text += "</a>";
-  return text;
-}
-
-std::string withAttributes(int count) {
-  std::string text = "<a";
-  for (int i = 0; i < count; ++i) text += " n" + std::to_string(i) + "='" + std::to_string(i) + "'";
-  return text + "/>";
-}
+using test::nested;
+using test::render;
+using test::textOf;
+using test::withAttributes;
 
 constexpr std::size_t kFiftyMegabytes = 50u << 20;
-
-std::string textValue(const INode& node, const std::string& name) {
-  const INode::ValueType value = node.getAttributeValue(name);
-  return value.which() == INode::kTextIndex ? boost::get<std::string>(value) : "(no text)";
-}
 
 int depthOf(const INode& root) {
   int depth = 1;
@@ -70,12 +58,14 @@ const HostileInput kHostileInputs[] = {
     {"HundredThousandAttributes", [] { return withAttributes(100000); }, false, nullptr},
     {"FiftyMegabyteAttributeValue",
      [] { return "<a v='" + std::string(kFiftyMegabytes, 'x') + "'/>"; }, true,
-     [](const INode& root) { EXPECT_EQ(textValue(root, "v"), std::string(kFiftyMegabytes, 'x')); }},
+     [](const INode& root) {
+       EXPECT_EQ(textOf(root.getAttributeValue("v")), std::string(kFiftyMegabytes, 'x'));
+     }},
     {"NulAfterRootEndsText", [] { return std::string("<a/>\0<b><b>", 11); }, true,
      [](const INode& root) { EXPECT_TRUE(root.getNodes().empty()); }},
     {"NulInsideElement", [] { return std::string("<a>x\0</a>", 9); }, false, nullptr},
     {"InvalidUtf8WithoutDeclaration", [] { return std::string("<a v=\"\xFF\xC3\">\x80\xC0</a>"); },
-     true, [](const INode& root) { EXPECT_EQ(textValue(root, "v"), "\xFF\xC3"); }},
+     true, [](const INode& root) { EXPECT_EQ(textOf(root.getAttributeValue("v")), "\xFF\xC3"); }},
     {"Utf8LeadByteSwallowsQuote", [] { return std::string("\xEF\xBB\xBF<a v=\"\xC3\"/>"); }, false,
      nullptr},
     {"Utf8LeadByteSwallowsEndTag", [] { return std::string("\xEF\xBB\xBF<a>\xC3</a>"); }, false,
@@ -88,16 +78,18 @@ const HostileInput kHostileInputs[] = {
     {"UnterminatedCommentAfterRoot", [] { return std::string("<a/><!-- x"); }, true, nullptr},
     {"OnlyByteOrderMark", [] { return std::string("\xEF\xBB\xBF"); }, false, nullptr},
     {"ReferencePastUnicodeInLegacyText", [] { return std::string("<a v='&#x110000;'/>"); }, true,
-     [](const INode& root) { EXPECT_EQ(textValue(root, "v"), std::string(1, '\0')); }},
+     [](const INode& root) {
+       EXPECT_EQ(textOf(root.getAttributeValue("v")), std::string(1, '\0'));
+     }},
     {"ReferencePastUnicodeInUtf8",
      [] { return std::string("<?xml version='1.0'?><a v='&#x110000;' w='&#x200000;'/>"); }, true,
      [](const INode& root) {
-       EXPECT_EQ(textValue(root, "v"), "\xF4\x90\x80\x80");
-       EXPECT_EQ(textValue(root, "w"), "");
+       EXPECT_EQ(textOf(root.getAttributeValue("v")), "\xF4\x90\x80\x80");
+       EXPECT_EQ(textOf(root.getAttributeValue("w")), "");
      }},
     {"ReferenceOverflowingItsCounter",
      [] { return std::string("<a v='&#99999999999999999999999999;'/>"); }, true,
-     [](const INode& root) { EXPECT_EQ(textValue(root, "v").size(), 1u); }},
+     [](const INode& root) { EXPECT_EQ(textOf(root.getAttributeValue("v")).size(), 1u); }},
     {"ReferenceSkippingMarkup", [] { return std::string("<a>&#x\"<b>x1;</a>"); }, true,
      [](const INode& root) { EXPECT_TRUE(root.getNodes().empty()); }},
     // TinyXML stops at a top-level EF BF C0; what follows must not count.
@@ -133,20 +125,12 @@ INSTANTIATE_TEST_SUITE_P(Rows, HostileInputTest, testing::ValuesIn(kHostileInput
 
 // The tree held after a slot throws: the root, and each child of the root whose whole subtree
 // was built before the throw. `a` has the children b, c (with d) and e.
-std::string render(const INode& node) {
-  std::string out = node.getName();
-  if (node.getNodes().empty()) return out;
-  out += "(";
-  for (const NodePtr& child : node.getNodes()) {
-    out += (out.back() == '(' ? "" : " ") + render(*child);
-  }
-  return out + ")";
-}
-
 TEST(ThrowingSlotTest, EveryNotificationCanThrowAndLeavesTheDocumentedState) {
   const std::string text = "<a x='1' y='2'><b/><c z='3'><d/></c><e/></a>";
   // The notifications are node:a attr:x attr:y node:b node:c attr:z node:d node:e.
-  const char* const kTreeAfterThrowAt[] = {"a", "a", "a", "a", "a(b)", "a(b)", "a(b)", "a(b c(d))"};
+  const char* const kTreeAfterThrowAt[] = {
+      "a[x=1,y=2]",    "a[x=1,y=2]",    "a[x=1,y=2]",    "a[x=1,y=2]",
+      "a[x=1,y=2](b)", "a[x=1,y=2](b)", "a[x=1,y=2](b)", "a[x=1,y=2](b,c[z=3](d))"};
   XmlSerializer serializer;
   int countdown = -1;
   auto maybeThrow = [&countdown] {
@@ -160,13 +144,13 @@ TEST(ThrowingSlotTest, EveryNotificationCanThrowAndLeavesTheDocumentedState) {
     EXPECT_THROW(serializer.parseData(text, true), std::runtime_error);
     const NodePtr root = serializer.getDocumentNode();
     ASSERT_TRUE(root);
-    EXPECT_EQ(render(*root), kTreeAfterThrowAt[at]);
-    EXPECT_EQ(textValue(*root, "y"), "2");
+    EXPECT_EQ(render(root), kTreeAfterThrowAt[at]);
+    EXPECT_EQ(textOf(root->getAttributeValue("y")), "2");
     if (at % 2 == 1) serializer.reset();  // else the next parse releases it
   }
   countdown = -1;
   ASSERT_TRUE(serializer.parseData(text, true));
-  EXPECT_EQ(render(*serializer.getDocumentNode()), "a(b c(d) e)");
+  EXPECT_EQ(render(serializer.getDocumentNode()), "a[x=1,y=2](b,c[z=3](d),e)");
 }
 
 }  // namespace

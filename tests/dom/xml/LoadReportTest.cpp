@@ -10,11 +10,13 @@
 #include <stdexcept>
 #include <string>
 
+#include "TestHelpers.h"
 #include "data/dom/xml/XmlSerializer.h"
 
 namespace {
 
 using tolv::data::dom::NodePtr;
+using tolv::data::dom::test::withAttributes;
 using tolv::data::dom::xml::LoadReport;
 using tolv::data::dom::xml::LoadStatus;
 using tolv::data::dom::xml::XmlSerializer;
@@ -23,12 +25,6 @@ std::string repeat(const std::string& piece, int count) {
   std::string text;
   for (int i = 0; i < count; ++i) text += piece;
   return text;
-}
-
-std::string withAttributes(int count) {
-  std::string text = "<a";
-  for (int i = 0; i < count; ++i) text += " a" + std::to_string(i) + "='1'";
-  return text + "/>";
 }
 
 const std::string kTooDeepDescription =
@@ -45,7 +41,7 @@ class ScratchDir {
   ~ScratchDir() { std::system(("rm -rf '" + path_ + "'").c_str()); }
   const std::string& path() const { return path_; }
   std::string write(const std::string& name, const std::string& content) const {
-    const std::string file = path_ + "/" + name;
+    std::string file = path_ + "/" + name;
     std::ofstream(file, std::ios::binary) << content;
     return file;
   }
@@ -211,7 +207,7 @@ TEST(LoadReportStateTest, ResetAndSuccessClearAnEarlierReport) {
 TEST(LoadReportStateTest, ThrowingSlotLeavesTheReportOfTheLoad) {
   XmlSerializer serializer;
   std::string seenBySlot;
-  serializer.connectNodeParsed([&](NodePtr node) {
+  serializer.connectNodeParsed([&](const NodePtr& node) {
     seenBySlot = serializer.getLoadReport().description;
     if (node->getName() == "b") throw std::runtime_error("stop");
   });

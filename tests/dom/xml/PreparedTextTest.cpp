@@ -291,7 +291,8 @@ TEST(PreparedTextTest, CopyEndsAtTheFirstNulAndIsPadded) {
 }
 
 TEST(PreparedTextTest, LineEndsNormalizeLikeTinyXmlFileLoading) {
-  const std::string raw = "a\r\nb\rc\n\r\r\nd\0e\r";
+  // Sized, so that the bytes after the NUL reach the buffer too.
+  const std::string raw("a\r\nb\rc\n\r\r\nd\0e\r", 14);
   PreparedText text;
   char* buffer = text.prepareBuffer(raw.size());
   raw.copy(buffer, raw.size());
@@ -313,6 +314,7 @@ void collectPlaces(const TiXmlNode* node, std::vector<std::string>* places) {
 TEST(PreparedTextPlaceTest, PlacesAgreeWithTinyXmlsRowAndColumn) {
   const std::string texts[] = {
       "<a>\n\t<b/>\r\n  <c>\r<d/>\n\r<e/></c></a>",
+      // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one text over two lines
       "<?xml version='1.0' encoding='UTF-8'?>\n<a>\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80<b/>"
       "\xEF\xBB\xBF\xEF\xBF\xBE<c/>\xEF\xBC\xA1<d/></a>",
       "\xEF\xBB\xBF<a>\xC3\xA9<b/></a>",

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "TestHelpers.h"
 #include "data/dom/xml/XmlNode.h"
 #include "data/dom/xml/XmlSerializer.h"
 
@@ -18,31 +19,11 @@ namespace {
 
 using tolv::data::dom::INode;
 using tolv::data::dom::NodePtr;
+using tolv::data::dom::test::render;
+using tolv::data::dom::test::textOf;
 using tolv::data::dom::xml::LoadStatus;
 using tolv::data::dom::xml::XmlSerializer;
 using Events = std::vector<std::string>;
-
-std::string textOf(const INode::ValueType& value) {
-  return value.which() == INode::kTextIndex ? boost::get<std::string>(value) : "<not text>";
-}
-
-// "a[x=1](b[y=2],c)": name, attribute map, children.
-std::string render(const NodePtr& node) {
-  if (!node) return "<none>";
-  std::string out = node->getName();
-  for (const auto& entry : node->getAttributes()) {
-    out += (out.back() == ']' ? "" : "[") + entry.first + '=' + textOf(entry.second) + ']';
-  }
-  if (!node->getNodes().empty()) {
-    out += '(';
-    for (const NodePtr& child : node->getNodes()) {
-      if (out.back() != '(') out += ',';
-      out += render(child);
-    }
-    out += ')';
-  }
-  return out;
-}
 
 // The small document every row parses, and what its slots record when nothing interferes:
 // the acting slots record "node:" and "attr:", a second node slot records "watch:".
@@ -211,19 +192,19 @@ TEST_P(XmlSerializerSlotTest, SlotActsOnItsSerializer) {
         break;
       case Action::kConnectAnother:
         serializer->connectNodeParsed(
-            [&events](NodePtr node) { events.push_back("new:" + node->getName()); });
+            [&events](const NodePtr& node) { events.push_back("new:" + node->getName()); });
         break;
     }
     reportUnchanged = serializer->getLoadReport().status == report.status &&
                       serializer->getLoadReport().description == report.description;
   };
-  nodeConnection = serializer->connectNodeParsed([&](NodePtr node) {
+  nodeConnection = serializer->connectNodeParsed([&](const NodePtr& node) {
     events.push_back("node:" + node->getName());
     kept.push_back(node);
     act(nodeConnection);
   });
   watchConnection = serializer->connectNodeParsed(
-      [&](NodePtr node) { events.push_back("watch:" + node->getName()); });
+      [&](const NodePtr& node) { events.push_back("watch:" + node->getName()); });
   attributeConnection = serializer->connectAttributeParsed([&](const std::string& name) {
     events.push_back("attr:" + name);
     act(attributeConnection);
@@ -274,7 +255,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, XmlSerializerSlotTest, ::testing::ValuesIn(slotC
 TEST(XmlSerializerStopTest, NodeKeptBeforeAStopKeepsItsFinishedChildren) {
   XmlSerializer serializer;
   NodePtr root;
-  serializer.connectNodeParsed([&](NodePtr node) {
+  serializer.connectNodeParsed([&](const NodePtr& node) {
     if (!root) root = node;
     if (node->getName() == "d") serializer.reset();
   });
@@ -293,7 +274,7 @@ TEST(XmlSerializerAttributeTest, SlotsAddingAttributesChangeNoNotification) {
   Events events;
   NodePtr current;
   int added = 0;
-  serializer.connectNodeParsed([&](NodePtr node) {
+  serializer.connectNodeParsed([&](const NodePtr& node) {
     current = node;
     current->setAttributeValue("fromNodeSlot", std::string("v"));
     events.push_back("node:" + node->getName());
@@ -325,7 +306,7 @@ TEST(XmlSerializerThreadTest, SerializersPerThreadAndSharedHandles) {
     threads.emplace_back([&, t] {
       XmlSerializer own;
       int nodes = 0;
-      own.connectNodeParsed([&nodes](NodePtr) { ++nodes; });
+      own.connectNodeParsed([&nodes](const NodePtr&) { ++nodes; });
       for (int round = 0; round < 20; ++round) {
         nodes = 0;
         if (!own.parseData(xml, true) || nodes != 401) ++failures[t];

@@ -16,62 +16,26 @@
 #include <string>
 #include <vector>
 
+#include "TestHelpers.h"
+
 namespace {
 
 using tolv::data::dom::INode;
 using tolv::data::dom::NodePtr;
+using tolv::data::dom::test::nested;
+using tolv::data::dom::test::render;
+using tolv::data::dom::test::textOf;
+using tolv::data::dom::test::withAttributes;
 using tolv::data::dom::xml::XmlSerializer;
 
 const std::string kDataDir = TOLV_DATA_TEST_DATA_DIR;
-
-std::string textOf(const INode::ValueType& value) {
-  return value.which() == INode::kTextIndex ? boost::get<std::string>(value) : "<not text>";
-}
-
-// "a[x=1,y=2](b,c(d))": name, attribute map, children.
-std::string render(const NodePtr& node) {
-  if (!node) return "<none>";
-  std::string out = node->getName();
-  if (!node->getAttributes().empty()) {
-    out += '[';
-    for (const auto& entry : node->getAttributes()) {
-      if (out.back() != '[') out += ',';
-      out += entry.first + '=' + textOf(entry.second);
-    }
-    out += ']';
-  }
-  if (!node->getNodes().empty()) {
-    out += '(';
-    for (const NodePtr& child : node->getNodes()) {
-      if (out.back() != '(') out += ',';
-      out += render(child);
-    }
-    out += ')';
-  }
-  return out;
-}
-
-std::string nested(int depth, const std::string& leaf = "") {
-  std::string text;
-  for (int i = 0; i < depth; ++i) text += "<e>";
-  text += leaf;
-  for (int i = 0; i < depth; ++i) text += "</e>";
-  return text;
-}
-
-std::string withAttributes(int count) {
-  std::string text = "<a";
-  for (int i = 0; i < count; ++i)
-    text += " a" + std::to_string(i) + "=\"" + std::to_string(i) + '"';
-  return text + "/>";
-}
 
 // Records the notifications of a serializer as "node:NAME" and "attr:NAME".
 class Recorder {
  public:
   explicit Recorder(XmlSerializer& serializer) {
     serializer.connectNodeParsed(
-        [this](NodePtr node) { events.push_back("node:" + node->getName()); });
+        [this](const NodePtr& node) { events.push_back("node:" + node->getName()); });
     serializer.connectAttributeParsed(
         [this](const std::string& name) { events.push_back("attr:" + name); });
   }
@@ -154,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(XmlSerializerTest, NodeFiresWithAttributesFilledBeforeItIsAttached) {
   XmlSerializer serializer;
   std::vector<std::string> seen;
-  serializer.connectNodeParsed([&](NodePtr node) {
+  serializer.connectNodeParsed([&](const NodePtr& node) {
     const NodePtr root = serializer.getDocumentNode();
     seen.push_back(node->getName() + ":" + std::to_string(node->getAttributes().size()) + ":" +
                    std::to_string(node->getNodes().size()) + ":" +
@@ -168,7 +132,7 @@ TEST(XmlSerializerTest, SlotsConnectedDuringAParseFireForLaterNodes) {
   XmlSerializer serializer;
   std::vector<std::string> late;
   bool connected = false;
-  serializer.connectNodeParsed([&](NodePtr) {
+  serializer.connectNodeParsed([&](const NodePtr&) {
     if (connected) return;
     connected = true;
     serializer.connectAttributeParsed([&](const std::string& name) { late.push_back(name); });
@@ -255,7 +219,7 @@ TEST(XmlSerializerTest, NulCharacterReferenceReadsTheSameEverywhere) {
 // subtree being built when it threw is not attached.
 TEST(XmlSerializerTest, ThrowingSlotLeavesThePartlyBuiltTree) {
   XmlSerializer serializer;
-  serializer.connectNodeParsed([](NodePtr node) {
+  serializer.connectNodeParsed([](const NodePtr& node) {
     if (node->getName() == "d") throw std::runtime_error("stop");
   });
   EXPECT_THROW(serializer.parseData("<a><b/><c><x/><d/></c><e/></a>", true), std::runtime_error);
@@ -309,7 +273,7 @@ INSTANTIATE_TEST_SUITE_P(
 void* parseDeepestDocument(void* result) {
   XmlSerializer serializer;
   int nodes = 0;
-  serializer.connectNodeParsed([&nodes](NodePtr) { ++nodes; });
+  serializer.connectNodeParsed([&nodes](const NodePtr&) { ++nodes; });
   std::string xml;
   for (int i = 0; i < XmlSerializer::kMaxDepth; ++i) xml += "<e a='1' b='2'>text";
   for (int i = 0; i < XmlSerializer::kMaxDepth; ++i) xml += "</e>";
@@ -328,7 +292,7 @@ void* parseDeepestDocument(void* result) {
 TEST(XmlSerializerStackTest, DeepestDocumentFitsASmallThreadStack) {
   pthread_attr_t attributes;
   ASSERT_EQ(pthread_attr_init(&attributes), 0);
-  ASSERT_EQ(pthread_attr_setstacksize(&attributes, 256 * 1024), 0);
+  ASSERT_EQ(pthread_attr_setstacksize(&attributes, std::size_t{256} * 1024), 0);
   pthread_t thread;
   bool ok = false;
   ASSERT_EQ(pthread_create(&thread, &attributes, parseDeepestDocument, &ok), 0);
@@ -346,7 +310,7 @@ class XmlSerializerFileTest : public ::testing::Test {
   }
   void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
   std::string write(const std::string& name, const std::string& content) {
-    const std::string path = dir_ + "/" + name;
+    std::string path = dir_ + "/" + name;
     std::ofstream(path, std::ios::binary) << content;
     return path;
   }

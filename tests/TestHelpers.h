@@ -1,0 +1,68 @@
+#ifndef TOLV_DATA_TESTS_TESTHELPERS_H
+#define TOLV_DATA_TESTS_TESTHELPERS_H
+
+// What the tests share: one text form of a tree, and the generators of deep and wide texts.
+#include <string>
+
+#include "data/dom/INode.h"
+
+namespace tolv {
+namespace data {
+namespace dom {
+namespace test {
+
+/// The text of an attribute value; "<not text>" for any other alternative of ValueType.
+inline std::string textOf(const INode::ValueType& value) {
+  return value.which() == INode::kTextIndex ? boost::get<std::string>(value) : "<not text>";
+}
+
+/// A tree on one line: the name, the attribute map in its order, the children in theirs, as
+/// in "a[x=1,y=2](b,c(d))".
+inline std::string render(const INode& node) {
+  std::string out = node.getName();
+  if (!node.getAttributes().empty()) {
+    out += '[';
+    for (const auto& entry : node.getAttributes()) {
+      if (out.back() != '[') out += ',';
+      out += entry.first + '=' + textOf(entry.second);
+    }
+    out += ']';
+  }
+  if (!node.getNodes().empty()) {
+    out += '(';
+    for (const NodePtr& child : node.getNodes()) {
+      if (out.back() != '(') out += ',';
+      out += render(*child);
+    }
+    out += ')';
+  }
+  return out;
+}
+
+/// As render(const INode&); "<none>" for an empty handle.
+inline std::string render(const NodePtr& node) { return node ? render(*node) : "<none>"; }
+
+/// `depth` elements e, each inside the one before, with `leaf` inside the innermost.
+inline std::string nested(int depth, const std::string& leaf = "") {
+  std::string text;
+  for (int i = 0; i < depth; ++i) text += "<e>";
+  text += leaf;
+  for (int i = 0; i < depth; ++i) text += "</e>";
+  return text;
+}
+
+/// One element a with `count` attributes a0="0", a1="1", ...
+inline std::string withAttributes(int count) {
+  std::string text = "<a";
+  for (int i = 0; i < count; ++i) {
+    text += " a" + std::to_string(i) + "=\"" + std::to_string(i) + '"';
+  }
+  return text + "/>";
+}
+
+}  // namespace test
+}  // namespace dom
+}  // namespace data
+}  // namespace tolv
+
+#endif  // TOLV_DATA_TESTS_TESTHELPERS_H

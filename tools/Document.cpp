@@ -1,0 +1,156 @@
+#include "Document.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "Escaping.h"
+
+namespace tolv {
+namespace tools {
+namespace {
+
+using data::dom::xml::LoadStatus;
+
+std::size_t fileSize(const std::string& fileName) {
+  struct stat status = {};
+  return ::stat(fileName.c_str(), &status) == 0 ? static_cast<std::size_t>(status.st_size) : 0;
+}
+
+std::string standardInputFailure(int error) {
+  if (error == EBADF) return "standard input is closed";
+  if (error == EISDIR) return "standard input is a directory";
+  return std::string("standard input cannot be read: ") + std::strerror(error);
+}
+
+LoadOutcome judge(const data::dom::xml::LoadReport& report, bool loaded, bool strict) {
+  LoadOutcome outcome;
+  if (!loaded) {
+    outcome.problem = report.description.empty() ? "could not be loaded" : describe(report);
+  } else if (report.status == LoadStatus::kLoadedPartly) {
+    outcome.verdict =
+        strict ? LoadOutcome::Verdict::kFailed : LoadOutcome::Verdict::kLoadedWithWarning;
+    outcome.problem = describe(report);
+  } else {
+    outcome.verdict = LoadOutcome::Verdict::kLoaded;
+  }
+  return outcome;
+}
+
+struct TreeStats {
+  std::size_t elements = 0;
+  std::size_t attributes = 0;
+  std::size_t depth = 0;
+};
+
+void measure(const data::dom::INode& node, std::size_t depth, TreeStats* stats) {
+  ++stats->elements;
+  stats->attributes += node.getAttributes().size();
+  stats->depth = std::max(stats->depth, depth);
+  for (const data::dom::NodePtr& child : node.getNodes()) measure(*child, depth + 1, stats);
+}
+
+}  // namespace
+
+Input fileInput(const std::string& name) {
+  Input input;
+  input.name = name;
+  return input;
+}
+
+Input readStandardInput() {
+  Input input;
+  input.name = "-";
+  input.fromStandardInput = true;
+  struct stat status = {};
+  if (::fstat(STDIN_FILENO, &status) != 0) {
+    input.failure = standardInputFailure(errno);
+    return input;
+  }
+  if (S_ISDIR(status.st_mode)) {
+    input.failure = standardInputFailure(EISDIR);
+    return input;
+  }
+  try {
+    std::array<char, 1 << 16> buffer;
+    for (;;) {
+      const ssize_t got = ::read(STDIN_FILENO, buffer.data(), buffer.size());
+      if (got > 0) {
+        input.text.append(buffer.data(), static_cast<std::size_t>(got));
+      } else if (got == 0) {
+        break;
+      } else if (errno != EINTR) {
+        input.failure = standardInputFailure(errno);
+        break;
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    input.failure = "out of memory";
+  }
+  if (!input.failure.empty()) std::string().swap(input.text);
+  return input;
+}
+
+LoadOutcome loadInput(data::dom::xml::XmlSerializer* serializer, const Input& input,
+                      bool emitSignals, bool strict) {
+  if (!input.failure.empty()) {
+    serializer->reset();
+    LoadOutcome outcome;
+    outcome.problem = input.failure;
+    return outcome;
+  }
+  try {
+    const auto start = std::chrono::steady_clock::now();
+    const bool loaded = input.fromStandardInput ? serializer->parseData(input.text, emitSignals)
+                                                : serializer->parse(input.name, emitSignals);
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    LoadOutcome outcome = judge(serializer->getLoadReport(), loaded, strict);
+    if (outcome.verdict == LoadOutcome::Verdict::kFailed) serializer->reset();
+    outcome.elapsed = elapsed;
+    outcome.bytes = input.fromStandardInput ? input.text.size() : fileSize(input.name);
+    return outcome;
+  } catch (const std::bad_alloc&) {
+    serializer->reset();
+    LoadOutcome outcome;
+    outcome.problem = "out of memory";
+    return outcome;
+  }
+}
+
+std::string outcomeLine(const std::string& name, const LoadOutcome& outcome) {
+  if (outcome.verdict == LoadOutcome::Verdict::kLoaded) return {};
+  const char* kind = outcome.verdict == LoadOutcome::Verdict::kLoadedWithWarning ? "warning: " : "";
+  return escapeTerminal(name) + ": " + kind + escapeTerminal(outcome.problem) + '\n';
+}
+
+std::string statsLine(const std::string& name, const data::dom::INode& root,
+                      const LoadOutcome& outcome) {
+  TreeStats stats;
+  measure(root, 1, &stats);
+  const double seconds = outcome.elapsed.count();
+  const double megabytesPerSecond =
+      seconds > 0 ? static_cast<double>(outcome.bytes) / 1e6 / seconds : 0;
+  char timing[64];
+  std::snprintf(timing, sizeof timing, "%.3f ms, %.1f MB/s", seconds * 1e3, megabytesPerSecond);
+  return escapeTerminal(name) + ": " + std::to_string(stats.elements) + " elements, " +
+         std::to_string(stats.attributes) + " attributes, depth " + std::to_string(stats.depth) +
+         ", " + std::to_string(outcome.bytes) + " bytes, " + timing;
+}
+
+std::string describe(const data::dom::xml::LoadReport& report) {
+  std::string description = report.description;
+  if (report.line > 0) {
+    description +=
+        " at line " + std::to_string(report.line) + ", column " + std::to_string(report.column);
+  }
+  return description;
+}
+
+}  // namespace tools
+}  // namespace tolv
