@@ -66,8 +66,8 @@ std::string prepared(const std::string& text) {
 }
 
 std::string writeScratch(const std::string& text, int index, const char* kind) {
-  const std::string file = "/tmp/tolv_data_cycles." + std::to_string(::getpid()) + "." +
-                           std::to_string(index) + "." + kind + ".xml";
+  std::string file = "/tmp/tolv_data_cycles." + std::to_string(::getpid()) + "." +
+                     std::to_string(index) + "." + kind + ".xml";
   std::ofstream(file, std::ios::binary) << text;
   return file;
 }
