@@ -27,4 +27,6 @@ if(NOT BUILD_SHARED_LIBS)
   string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", libtinyxml-dev (>= 2.6), libtinyxml-dev (<< 2.7)")
 endif()
 
+set(CPACK_PRE_BUILD_SCRIPTS "${CMAKE_CURRENT_LIST_DIR}/TolvDataDebCopyright.cmake")
+
 include(CPack)
