@@ -113,6 +113,14 @@ unsigned hexValue(char c) {
   return static_cast<unsigned>(c - 'A' + 10);
 }
 
+// TinyXML skips EF BB BF, EF BF BE and EF BF BF as white space when it reads UTF-8, counts
+// them as no column, and no other triple.
+bool isByteOrderMarkLike(const char* p) {
+  const auto* u = reinterpret_cast<const unsigned char*>(p);
+  return u[0] == 0xEF &&
+         ((u[1] == 0xBB && u[2] == 0xBF) || (u[1] == 0xBF && (u[2] == 0xBE || u[2] == 0xBF)));
+}
+
 // Bytes TinyXML steps over as one character when it reads UTF-8.
 int utf8Length(char c) {
   const auto byte = static_cast<unsigned char>(c);
@@ -230,13 +238,6 @@ class Walk {
         return p;
       }
     }
-  }
-
-  static bool isByteOrderMarkLike(const char* p) {
-    const auto* u = reinterpret_cast<const unsigned char*>(p);
-    // TinyXML skips EF BB BF, EF BF BE and EF BF BF, and no other triple.
-    return u[0] == 0xEF &&
-           ((u[1] == 0xBB && u[2] == 0xBF) || (u[1] == 0xBF && (u[2] == 0xBE || u[2] == 0xBF)));
   }
 
   // TiXmlNode::Identify, with the DOCTYPE (to TinyXML an unknown node) told apart.
@@ -652,8 +653,7 @@ class StampCount {
     } else if (u[1] == 0 || u[2] == 0) {
       ++p_;
     } else {
-      const bool mark =
-          (u[1] == 0xBB && u[2] == 0xBF) || (u[1] == 0xBF && (u[2] == 0xBE || u[2] == 0xBF));
+      const bool mark = isByteOrderMarkLike(p_);
       p_ += 3;
       if (!mark) ++column_;
     }
