@@ -1,7 +1,12 @@
 #ifndef TOLV_DATA_TESTS_TESTHELPERS_H
 #define TOLV_DATA_TESTS_TESTHELPERS_H
 
-// What the tests share: one text form of a tree, and the generators of deep and wide texts.
+// What the tests share: one text form of a tree, the generators of deep and wide texts, and a
+// scratch folder for files.
+#include <stdlib.h>
+
+#include <cstdlib>
+#include <fstream>
 #include <string>
 
 #include "data/dom/INode.h"
@@ -59,6 +64,32 @@ inline std::string withAttributes(int count) {
   }
   return text + "/>";
 }
+
+/// A new folder under /tmp, removed with everything in it when this goes; path() is empty
+/// when it could not be made.
+class ScratchDir {
+ public:
+  ScratchDir() {
+    char pattern[] = "/tmp/tolv-data-test-XXXXXX";
+    if (mkdtemp(pattern) != nullptr) path_ = pattern;
+  }
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+  ~ScratchDir() {
+    if (!path_.empty()) std::system(("rm -rf '" + path_ + "'").c_str());
+  }
+
+  const std::string& path() const { return path_; }
+  /// Writes `content` to the file `name` in the folder and returns its path.
+  std::string write(const std::string& name, const std::string& content) const {
+    std::string file = path_ + "/" + name;
+    std::ofstream(file, std::ios::binary) << content;
+    return file;
+  }
+
+ private:
+  std::string path_;
+};
 
 }  // namespace test
 }  // namespace dom

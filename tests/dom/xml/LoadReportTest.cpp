@@ -16,6 +16,7 @@
 namespace {
 
 using tolv::data::dom::NodePtr;
+using tolv::data::dom::test::ScratchDir;
 using tolv::data::dom::test::withAttributes;
 using tolv::data::dom::xml::LoadReport;
 using tolv::data::dom::xml::LoadStatus;
@@ -31,24 +32,6 @@ const std::string kTooDeepDescription =
     "nested deeper than " + std::to_string(XmlSerializer::kMaxDepth) + " levels";
 const std::string kTooManyAttributesDescription =
     "more than " + std::to_string(XmlSerializer::kMaxAttributes) + " attributes on one element";
-
-class ScratchDir {
- public:
-  ScratchDir() {
-    char pattern[] = "/tmp/tolv-data-report-XXXXXX";
-    if (mkdtemp(pattern) != nullptr) path_ = pattern;
-  }
-  ~ScratchDir() { std::system(("rm -rf '" + path_ + "'").c_str()); }
-  const std::string& path() const { return path_; }
-  std::string write(const std::string& name, const std::string& content) const {
-    std::string file = path_ + "/" + name;
-    std::ofstream(file, std::ios::binary) << content;
-    return file;
-  }
-
- private:
-  std::string path_;
-};
 
 void expectReport(const LoadReport& got, LoadStatus status, const std::string& description,
                   int line, int column) {

@@ -303,19 +303,13 @@ TEST(XmlSerializerStackTest, DeepestDocumentFitsASmallThreadStack) {
 
 class XmlSerializerFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/tolv-data-test-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
+  void SetUp() override { ASSERT_FALSE(dir_.empty()); }
   std::string write(const std::string& name, const std::string& content) {
-    std::string path = dir_ + "/" + name;
-    std::ofstream(path, std::ios::binary) << content;
-    return path;
+    return scratch_.write(name, content);
   }
 
-  std::string dir_;
+  tolv::data::dom::test::ScratchDir scratch_;
+  std::string dir_ = scratch_.path();
   XmlSerializer serializer_;
 };
 
