@@ -1,18 +1,13 @@
 #include "data/dom/xml/XmlSerializer.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <tinyxml.h>
 
 #include <algorithm>
 #include <boost/make_shared.hpp>
-#include <cerrno>
-#include <cstring>
 #include <utility>
 
 #include "BuiltNode.h"
+#include "FileReading.h"
 #include "PreparedText.h"
 
 namespace tolv {
@@ -35,20 +30,6 @@ namespace {
 // not pass; a deeper one grows the stack as it goes.
 constexpr std::size_t kUsualDepth = 16;
 
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
 // A place past what an int holds, which only a text over 2 GiB can have, is given as none.
 LoadReport makeReport(LoadStatus status, std::string description, std::size_t line = 0,
                       std::size_t column = 0) {
@@ -56,67 +37,6 @@ LoadReport makeReport(LoadStatus status, std::string description, std::size_t li
   if (line > limit || column > limit) line = column = 0;
   return LoadReport{status, std::move(description), static_cast<int>(line),
                     static_cast<int>(column)};
-}
-
-LoadReport systemFailure(int error) {
-  if (error == ENOENT || error == ENOTDIR) {
-    return makeReport(LoadStatus::kNoSuchFile, "no such file");
-  }
-  return makeReport(LoadStatus::kUnreadable,
-                    std::string("cannot be read: ") + std::strerror(error));
-}
-
-// Bytes of a file read before its size decides more: a file up to this size is read as one
-// piece into a buffer of its size. A larger one grows its buffer piece by piece, so that a
-// file whose text ends early at a NUL byte (a sparse file) costs no more than that.
-constexpr std::size_t kFirstPiece = std::size_t{16} << 20;
-
-// Reads the bytes of `file`, `size` of them at most, up to the piece that holds a NUL byte.
-// Whatever follows the first NUL byte is no part of the text.
-LoadReport readPieces(int file, std::size_t size, PreparedText* text) {
-  std::size_t capacity = std::min(size, kFirstPiece);
-  char* buffer = text->prepareBuffer(capacity);
-  std::size_t filled = 0;
-  std::size_t scanned = 0;
-  while (filled < size) {
-    if (filled == capacity) {
-      if (std::memchr(buffer + scanned, '\0', filled - scanned) != nullptr) break;
-      scanned = filled;
-      capacity = size - capacity > capacity ? 2 * capacity : size;
-      buffer = text->growBuffer(capacity);
-    }
-    const ssize_t got = ::read(file, buffer + filled, capacity - filled);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return systemFailure(errno);
-    if (got == 0) {
-      return makeReport(LoadStatus::kUnreadable, "cannot be read: the file shrank while read");
-    }
-    filled += static_cast<std::size_t>(got);
-  }
-  return LoadReport{LoadStatus::kLoaded, {}, 0, 0};
-}
-
-// Reads a file as TinyXML's LoadFile does, the size it has when opened, with its line ends
-// normalized, but up to its first NUL byte. Only regular files are opened, so that a FIFO, a
-// device or a directory cannot block, stream forever or throw; the check is made again on
-// the opened file, which may not be the one looked at. `head` keeps the first bytes as they
-// are in the file, which tell a wide encoding.
-LoadReport readFile(const std::string& fileName, PreparedText* text, std::string* head) {
-  if (fileName.find('\0') != std::string::npos) return systemFailure(ENOENT);
-  struct stat status = {};
-  if (::stat(fileName.c_str(), &status) != 0) return systemFailure(errno);
-  const auto notRegular = [] {
-    return makeReport(LoadStatus::kNotRegularFile, "not a regular file");
-  };
-  if (!S_ISREG(status.st_mode)) return notRegular();
-  const FileDescriptor file(::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-  if (file.get() < 0 || ::fstat(file.get(), &status) != 0) return systemFailure(errno);
-  if (!S_ISREG(status.st_mode)) return notRegular();
-  LoadReport read = readPieces(file.get(), static_cast<std::size_t>(status.st_size), text);
-  if (read.status != LoadStatus::kLoaded) return read;
-  head->assign(text->text(), std::min<std::size_t>(text->size(), 4));
-  text->normalizeLineEnds();
-  return read;
 }
 
 // TinyXML reads 8-bit text only. UTF-32 and UTF-16 show by their byte-order marks, and

@@ -1,0 +1,27 @@
+#ifndef TOLV_DATA_SRC_DOM_XML_FILEREADING_H
+#define TOLV_DATA_SRC_DOM_XML_FILEREADING_H
+
+#include <string>
+
+#include "PreparedText.h"
+#include "data/dom/xml/LoadReport.h"
+
+namespace tolv {
+namespace data {
+namespace dom {
+namespace xml {
+
+/**
+ * Reads the file `fileName` into `text` as TinyXML's LoadFile does, with its line ends
+ * normalized, up to its first NUL byte; `head` keeps the first four bytes as they are in the
+ * file, which tell a wide encoding. Only a regular file is opened. Gives kLoaded, or why the
+ * file could not be read (kNoSuchFile, kNotRegularFile, kUnreadable) with no place.
+ */
+LoadReport readFile(const std::string& fileName, PreparedText* text, std::string* head);
+
+}  // namespace xml
+}  // namespace dom
+}  // namespace data
+}  // namespace tolv
+
+#endif  // TOLV_DATA_SRC_DOM_XML_FILEREADING_H
