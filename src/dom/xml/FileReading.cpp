@@ -46,36 +46,64 @@ LoadReport systemFailure(int error) {
 // file whose text ends early at a NUL byte (a sparse file) costs no more than that.
 constexpr std::size_t kFirstPiece = std::size_t{16} << 20;
 
-// Reads the bytes of `file`, `size` of them at most, up to the piece that holds a NUL byte.
-// Whatever follows the first NUL byte is no part of the text.
-LoadReport readPieces(int file, std::size_t size, PreparedText* text) {
-  std::size_t capacity = std::min(size, kFirstPiece);
+// The first piece of a file whose size is given as 0, as files under /proc are: most such
+// files are small, and a larger one grows its buffer as any other does.
+constexpr std::size_t kUnknownSizePiece = std::size_t{64} << 10;
+
+// A file's size is a hint, not a limit: kernel and FUSE file systems give 0, or a page, for
+// files of any length. The buffer has room for one byte more than the size given, so that
+// the read that finds the end of a file of that size needs no larger one.
+std::size_t firstCapacity(std::size_t sizeHint) {
+  if (sizeHint == 0) return kUnknownSizePiece;
+  return sizeHint < kFirstPiece ? sizeHint + 1 : kFirstPiece;
+}
+
+std::size_t grownCapacity(std::size_t capacity, std::size_t sizeHint) {
+  const std::size_t wanted = sizeHint + 1;
+  return wanted > capacity && wanted - capacity <= capacity ? wanted : 2 * capacity;
+}
+
+// A file that ends before its size was reached shrank when it is smaller now than it was;
+// one that still claims that size never held it.
+bool shrank(int file, std::size_t sizeHint) {
+  struct stat status = {};
+  return ::fstat(file, &status) != 0 || static_cast<std::size_t>(status.st_size) < sizeHint;
+}
+
+// Reads the bytes of `file` to its end, or up to the piece that holds a NUL byte, and gives
+// their number in `length`. Whatever follows the first NUL byte is no part of the text, and
+// the buffer's room past the end is cleared.
+LoadReport readPieces(int file, std::size_t sizeHint, PreparedText* text, std::size_t* length) {
+  std::size_t capacity = firstCapacity(sizeHint);
   char* buffer = text->prepareBuffer(capacity);
   std::size_t filled = 0;
   std::size_t scanned = 0;
-  while (filled < size) {
+  for (;;) {
     if (filled == capacity) {
       if (std::memchr(buffer + scanned, '\0', filled - scanned) != nullptr) break;
       scanned = filled;
-      capacity = size - capacity > capacity ? 2 * capacity : size;
+      capacity = grownCapacity(capacity, sizeHint);
       buffer = text->growBuffer(capacity);
     }
     const ssize_t got = ::read(file, buffer + filled, capacity - filled);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return systemFailure(errno);
-    if (got == 0) {
-      return failure(LoadStatus::kUnreadable, "cannot be read: the file shrank while read");
-    }
+    if (got == 0) break;
     filled += static_cast<std::size_t>(got);
   }
+  if (filled < sizeHint && shrank(file, sizeHint)) {
+    return failure(LoadStatus::kUnreadable, "cannot be read: the file shrank while read");
+  }
+  std::memset(buffer + filled, 0, capacity - filled);
+  *length = filled;
   return LoadReport{LoadStatus::kLoaded, {}, 0, 0};
 }
 
 }  // namespace
 
-// Reads a file as TinyXML's LoadFile does, the size it has when opened, with its line ends
-// normalized, but up to its first NUL byte. Only regular files are opened, so that a FIFO, a
-// device or a directory cannot block, stream forever or throw; the check is made again on
+// Reads a file as TinyXML's LoadFile does, with its line ends normalized, but to its end
+// whatever size it claims, and up to its first NUL byte. Only regular files are opened, so that a
+// FIFO, a device or a directory cannot block, stream forever or throw; the check is made again on
 // the opened file, which may not be the one looked at. `head` keeps the first bytes as they
 // are in the file, which tell a wide encoding.
 LoadReport readFile(const std::string& fileName, PreparedText* text, std::string* head) {
@@ -87,9 +115,10 @@ LoadReport readFile(const std::string& fileName, PreparedText* text, std::string
   const FileDescriptor file(::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (file.get() < 0 || ::fstat(file.get(), &status) != 0) return systemFailure(errno);
   if (!S_ISREG(status.st_mode)) return notRegular();
-  LoadReport read = readPieces(file.get(), static_cast<std::size_t>(status.st_size), text);
+  std::size_t length = 0;
+  LoadReport read = readPieces(file.get(), static_cast<std::size_t>(status.st_size), text, &length);
   if (read.status != LoadStatus::kLoaded) return read;
-  head->assign(text->text(), std::min<std::size_t>(text->size(), 4));
+  head->assign(text->text(), std::min<std::size_t>(length, 4));
   text->normalizeLineEnds();
   return read;
 }

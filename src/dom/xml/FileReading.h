@@ -12,10 +12,11 @@ namespace dom {
 namespace xml {
 
 /**
- * Reads the file `fileName` into `text` as TinyXML's LoadFile does, with its line ends
- * normalized, up to its first NUL byte; `head` keeps the first four bytes as they are in the
- * file, which tell a wide encoding. Only a regular file is opened. Gives kLoaded, or why the
- * file could not be read (kNoSuchFile, kNotRegularFile, kUnreadable) with no place.
+ * Reads the file `fileName` into `text` with its line ends normalized, as TinyXML's LoadFile
+ * does, but to the file's end whatever size it claims, and up to its first NUL byte; `head`
+ * keeps the first four bytes as they are in the file, which tell a wide encoding. Only a
+ * regular file is opened. Gives kLoaded, or why the file could not be read (kNoSuchFile,
+ * kNotRegularFile, kUnreadable) with no place.
  */
 LoadReport readFile(const std::string& fileName, PreparedText* text, std::string* head);
 

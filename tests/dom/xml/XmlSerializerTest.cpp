@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <future>
+#include <iterator>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -391,6 +392,46 @@ TEST_F(XmlSerializerFileTest, LargeAndSparseFilesReadUpToTheirFirstNul) {
   ASSERT_EQ(truncate(path.c_str(), off_t{64} << 30), 0);
   ASSERT_TRUE(serializer_.parse(path, false));
   EXPECT_EQ(render(serializer_.getDocumentNode()), "a(b)");
+}
+
+// Files under /proc give their size as 0 whatever they hold. A thread's name is such a file
+// whose text the test chooses (up to 15 bytes).
+TEST_F(XmlSerializerFileTest, FileOfSizeZeroIsReadToItsEnd) {
+  char oldName[16] = {};
+  ASSERT_EQ(pthread_getname_np(pthread_self(), oldName, sizeof oldName), 0);
+  ASSERT_EQ(pthread_setname_np(pthread_self(), "<r><a/><b/></r>"), 0);
+  const std::string comm = "/proc/thread-self/comm";
+  struct stat status = {};
+  const bool claimsNothing = ::stat(comm.c_str(), &status) == 0 && status.st_size == 0;
+  const bool loaded = serializer_.parse(comm, false);
+  pthread_setname_np(pthread_self(), oldName);
+  ASSERT_TRUE(claimsNothing);
+  ASSERT_TRUE(loaded) << serializer_.getLoadReport().description;
+  EXPECT_EQ(render(serializer_.getDocumentNode()), "r(a,b)");
+  // A file that really is empty stays refused as empty.
+  EXPECT_FALSE(serializer_.parse(write("empty.xml", ""), false));
+  EXPECT_EQ(serializer_.getLoadReport().description, "empty");
+}
+
+// Files under /sys give their size as a page and hold less: they read as their text does.
+TEST_F(XmlSerializerFileTest, FileClaimingMoreThanItHoldsReadsAsItsText) {
+  for (const std::string path :
+       {"/sys/devices/system/cpu/online", "/sys/kernel/mm/transparent_hugepage/enabled"}) {
+    std::ifstream file(path, std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    struct stat status = {};
+    if (!file || text.empty() || ::stat(path.c_str(), &status) != 0 ||
+        static_cast<std::size_t>(status.st_size) <= text.size()) {
+      continue;
+    }
+    EXPECT_FALSE(serializer_.parseData(text, false));
+    const tolv::data::dom::xml::LoadReport fromText = serializer_.getLoadReport();
+    EXPECT_FALSE(serializer_.parse(path, false));
+    EXPECT_EQ(serializer_.getLoadReport().status, fromText.status) << path;
+    EXPECT_EQ(serializer_.getLoadReport().description, fromText.description) << path;
+    return;
+  }
+  GTEST_SKIP() << "no file under /sys that claims more than it holds";
 }
 
 // The shape of a large MIME type database: a DOCTYPE with a long internal subset spread over
