@@ -23,6 +23,16 @@ using NodePtr = SharedPtr<INode>;
  * A node of a document tree: a name, a map of named attribute values and an ordered list of
  * child nodes.
  *
+ * Children are held by shared handles, so a node must not be reachable from its own
+ * children: a cycle (A under B under A, also through copies, which share their children) is
+ * never released, and its nodes leak. addNode() refuses the one cycle it can see at once, a
+ * node added to itself.
+ *
+ * Adding children is like push_back() on a std::vector: it invalidates iterators, element
+ * references and ranges taken from getNodes() before it, so a loop over a node's children
+ * must not add to that node (loop over a copy of the list instead). The reference that
+ * getNodes() returns stays valid and shows the additions.
+ *
  * INode has no virtual destructor. A node is deleted by the SharedPtr first made from its
  * concrete type (`SharedPtr<XmlNode>`, then converted to NodePtr), never through INode; the
  * destructor is protected so that `delete` on an INode pointer does not compile.
@@ -64,13 +74,16 @@ class TOLV_DATA_EXPORT INode {
   INode& operator=(const INode&) = default;
   ///@}
 
-  /// Appends `node` to the children; an empty handle is ignored.
+  /// Appends `node` to the children; an empty handle, and the node itself, are ignored.
   virtual void addNode(NodePtr node) = 0;
   /// The first direct child whose name equals `name` byte for byte, or an empty handle.
   virtual NodePtr getNodeByName(const std::string& name) const = 0;
   /// The child with the identifier `id`, or an empty handle.
   virtual NodePtr getNodeById(const std::string& id) const = 0;
-  /// The children in order; the reference lives as long as the node and sees later additions.
+  /**
+   * The children in order. The reference lives as long as the node and shows later
+   * additions; iterators and references to its elements do not survive an addition.
+   */
   virtual const NodeList& getNodes() const = 0;
   /// The node's name.
   virtual std::string getName() const = 0;

@@ -139,8 +139,10 @@ void XmlNode::parse(TiXmlElement* element) {
 
 TiXmlElement* XmlNode::getXmlElem() const { return element_; }
 
+// A node among its own children would keep itself alive for ever; longer cycles cost a walk
+// of the subtree to find, which addNode() does not make.
 void XmlNode::addNode(NodePtr node) {
-  if (node) children_.push_back(std::move(node));
+  if (node && node.get() != this) children_.push_back(std::move(node));
 }
 
 // A child whose getName() is XmlNode's is compared where its element keeps the name, as

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
+#include <boost/weak_ptr.hpp>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -257,6 +258,36 @@ TEST(XmlNodeLifetimeTest, ChildLivesWhileAHandleToItExists) {
   }
   EXPECT_EQ(child.use_count(), 1);
   EXPECT_EQ(child->getName(), "b");
+}
+
+// A node among its own children would never be released: it is refused, and the node goes
+// with its last handle.
+TEST(XmlNodeLifetimeTest, NodeAddedToItselfIsRefused) {
+  TiXmlElement element("a"), childElement("b");
+  NodePtr node = nodeFor(&element);
+  const boost::weak_ptr<INode> watch = node;
+  node->addNode(nodeFor(&childElement));
+  node->addNode(node);
+  ASSERT_EQ(node->getNodes().size(), 1u);
+  EXPECT_EQ(node->getNodes()[0]->getName(), "b");
+  node.reset();
+  EXPECT_TRUE(watch.expired());
+}
+
+// The list's reference shows additions; a loop that adds to the node it walks goes over a
+// copy, since an addition invalidates the list's iterators.
+TEST(XmlNodeLifetimeTest, ChildListShowsAdditions) {
+  TiXmlElement parentElement("a"), first("b"), second("c");
+  TestNode parent(&parentElement);
+  const INode::NodeList& children = parent.getNodes();
+  parent.addNode(nodeFor(&first));
+  parent.addNode(nodeFor(&second));
+  ASSERT_EQ(children.size(), 2u);
+  const INode::NodeList walked = children;
+  for (const NodePtr& child : walked) parent.addNode(child);
+  ASSERT_EQ(children.size(), 4u);
+  EXPECT_EQ(children[2].get(), walked[0].get());
+  EXPECT_EQ(children[3].get(), walked[1].get());
 }
 
 TEST(XmlNodeAttributeOrderTest, ManyAttributesSortLikeOneByOneInserts) {

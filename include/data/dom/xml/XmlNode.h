@@ -39,13 +39,13 @@ class TOLV_DATA_EXPORT XmlNode : public INode {
   /// for self-assignment and for an `other` that only this node keeps alive.
   XmlNode& operator=(const XmlNode& other);
 
-  /// Appends `node` to the children; an empty handle changes nothing.
+  /// Appends `node` to the children; an empty handle or this node itself changes nothing.
   void addNode(NodePtr node) override;
   /// The first direct child whose getName() equals `name`, or an empty handle.
   NodePtr getNodeByName(const std::string& name) const override;
   /// XML has no identifiers here: always an empty handle.
   NodePtr getNodeById(const std::string& id) const override;
-  /// The children in document order, followed by those added later.
+  /// The children in document order, followed by those added later; see INode::getNodes().
   const NodeList& getNodes() const override;
   /// The element's tag name; the empty text without an element.
   std::string getName() const override;
