@@ -85,13 +85,16 @@ class Printer {
     return std::cerr;
   }
 
-  /// Flushes; on a failed write says why on standard error and answers false.
+  /// Flushes; on a failed write says why on standard error and answers false. A diagnostic
+  /// that could not be written to standard error fails the run too: what went wrong is lost.
   bool finish() {
     out_.flush();
-    if (buffer_.error() == 0) return true;
-    std::cerr << "tolv-xml: cannot write to standard output: " << std::strerror(buffer_.error())
-              << '\n';
-    return false;
+    if (buffer_.error() != 0) {
+      std::cerr << "tolv-xml: cannot write to standard output: " << std::strerror(buffer_.error())
+                << '\n';
+      return false;
+    }
+    return !std::cerr.flush().fail();
   }
 
   bool failed() const { return buffer_.error() != 0; }

@@ -28,6 +28,7 @@ enum class Setting {
   kStandardInputClosed,
   kStandardInputDirectory,
   kOutputFull,         // standard output is /dev/full
+  kErrorsFull,         // standard error is /dev/full
   kOutputTerminal,     // standard output is a terminal
   kBrokenPipe,         // standard output is a pipe without reader, SIGPIPE at its default
   kBrokenPipeIgnored,  // the same with SIGPIPE ignored
@@ -74,6 +75,9 @@ void arrange(Setting setting, int terminal) {
       break;
     case Setting::kOutputFull:
       redirect("/dev/full", O_WRONLY, STDOUT_FILENO);
+      break;
+    case Setting::kErrorsFull:
+      redirect("/dev/full", O_WRONLY, STDERR_FILENO);
       break;
     case Setting::kOutputTerminal:
       if (::dup2(terminal, STDOUT_FILENO) < 0) ::_exit(127);
@@ -246,6 +250,8 @@ const Invocation kInvocations[] = {
      ""},
     {"MissingFile", {"missing.xml"}, "", 1, "", "missing.xml: no such file\n"},
     {"DirectoryIsNoDocument", {"check"}, "", 1, "", "check: not a regular file\n"},
+    // A file under /proc claims a size of 0 and is read as its text.
+    {"FileOfUnknownSize", {"/proc/self/status"}, "", 1, "", "/proc/self/status: no root element\n"},
     {"MalformedFileWithLineAndColumn",
      {"malformed.xml"},
      "",
@@ -503,6 +509,51 @@ const Invocation kInvocations[] = {
      "tolv-xml: cannot write to standard output: No space left on device\n",
      false,
      Setting::kOutputFull},
+    // A diagnostic that cannot be written fails the run, in every mode, whatever the
+    // documents gave; a run with nothing to say on standard error keeps its status.
+    {"LostFailureFails", {"missing.xml"}, "", 1, "", "", false, Setting::kErrorsFull},
+    {"LostWarningFails", {"partly.xml"}, "", 1, "first\n", "", false, Setting::kErrorsFull},
+    {"LostWarningOfEventsFails",
+     {"--events", "partly.xml"},
+     "",
+     1,
+     "node first\n",
+     "",
+     false,
+     Setting::kErrorsFull},
+    {"LostStatsFail", {"--stats", "small.xml"}, "", 1, kSmallTree, "", false, Setting::kErrorsFull},
+    {"CheckWithLostFailureFails",
+     {"--check", "malformed.xml", "small.xml"},
+     "",
+     1,
+     "2 documents, 1 failed\n",
+     "",
+     false,
+     Setting::kErrorsFull},
+    {"CheckWithOnlyLostWarningsFails",
+     {"--check", "partly.xml", "small.xml"},
+     "",
+     1,
+     "2 documents, 0 failed, 1 with warnings\n",
+     "",
+     false,
+     Setting::kErrorsFull},
+    {"GetWithLostNotFoundFails",
+     {"--get", "library/none", "small.xml"},
+     "",
+     1,
+     "",
+     "",
+     false,
+     Setting::kErrorsFull},
+    {"NothingToSayOnFullErrorsSucceeds",
+     {"--get", "library@name", "small.xml"},
+     "",
+     0,
+     "Tolv & Co\n",
+     "",
+     false,
+     Setting::kErrorsFull},
     {"BrokenPipeIsAnErrorWhenSigpipeIsIgnored",
      {"small.xml"},
      "",
@@ -638,7 +689,9 @@ TEST_P(TolvXmlTest, PrintsAndExitsAsExpected) {
   if (invocation.setting == Setting::kUnprivileged && !canDropPrivileges()) {
     GTEST_SKIP() << "runs as root and cannot become another user";
   }
-  if (invocation.setting == Setting::kOutputFull && ::access("/dev/full", W_OK) != 0) {
+  const bool full =
+      invocation.setting == Setting::kOutputFull || invocation.setting == Setting::kErrorsFull;
+  if (full && ::access("/dev/full", W_OK) != 0) {
     GTEST_SKIP() << "no /dev/full";
   }
   if (invocation.setting == Setting::kLittleMemory) writeBigDocument();
