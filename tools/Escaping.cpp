@@ -99,6 +99,25 @@ std::string escapeTerminal(const std::string& text) {
   return escaped;
 }
 
+// Outside its strings a JSON text holds ASCII without DEL, so every DEL and C1 control found
+// is inside a string; valid UTF-8 has a C2 byte only as the lead of a two-byte sequence.
+std::string escapeJsonControls(const std::string& json) {
+  if (json.find_first_of("\x7F\xC2") == std::string::npos) return json;
+  std::string escaped;
+  escaped.reserve(json.size());
+  for (std::size_t at = 0; at < json.size(); ++at) {
+    const unsigned byte = byteAt(json, at);
+    if (byte == 0x7FU) {
+      escaped += hexReference("\\u%04x", byte);
+    } else if (at + 1 < json.size() && isC1Control(json, at, 2)) {
+      escaped += hexReference("\\u%04x", byteAt(json, ++at));
+    } else {
+      escaped += json[at];
+    }
+  }
+  return escaped;
+}
+
 std::string firstCharacters(const std::string& text, std::size_t characters) {
   std::size_t at = 0;
   for (std::size_t count = 0; at < text.size() && count < characters; ++count) {

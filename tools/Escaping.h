@@ -29,6 +29,12 @@ std::string escapeMarkup(const std::string& text);
 std::string escapeTerminal(const std::string& text);
 
 /**
+ * `json`, a JSON text in valid UTF-8, with DEL and the C1 controls (U+0080 to U+009F) in its
+ * strings written as \u007f and \u0080 to \u009f, as JSON writers escape the C0 controls.
+ */
+std::string escapeJsonControls(const std::string& json);
+
+/**
  * The first `characters` characters of `text` (a byte that is not part of valid UTF-8
  * counts as one), never cutting a character in two; `text` itself when it is not longer.
  */

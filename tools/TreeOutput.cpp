@@ -74,8 +74,9 @@ Json toJsonValue(const INode& node) {
   return object;
 }
 
+// Bytes that are not valid UTF-8 become U+FFFD, so that every line is valid JSON.
 std::string dump(const Json& json) {
-  return json.dump(-1, ' ', false, Json::error_handler_t::replace);
+  return escapeJsonControls(json.dump(-1, ' ', false, Json::error_handler_t::replace));
 }
 
 }  // namespace

@@ -744,6 +744,52 @@ TEST(TolvXmlJsonTest, NonUtf8InputGivesJsonThatParsesBack) {
   EXPECT_EQ(parsed, expected);
 }
 
+struct JsonCase {
+  const char* name;
+  std::string input;
+  std::string line;
+};
+
+std::ostream& operator<<(std::ostream& os, const JsonCase& row) { return os << row.name; }
+
+const std::string kReplacement = "\xef\xbf\xbd";  // U+FFFD
+
+// Control characters in names, values and texts reach no terminal: C0, DEL and C1 as
+// \u00XX (JSON's own \t and \n where it has them); bytes that are not UTF-8 as U+FFFD, a
+// sequence cut short as one.
+const JsonCase kJsonCases[] = {
+    {"C0InValueAndText", "<a v='x&#1;&#27;[2J&#9;'>t&#2;</a>",
+     R"({"name":"a","attributes":{"v":"x\u0001\u001b[2J\t"},"text":"t\u0002","children":[]})"},
+    {"DelAndC1InNames", "<n\xc2\x9bx\x7f k\xc2\x80='1'/>",
+     R"({"name":"n\u009bx\u007f","attributes":{"k\u0080":"1"},"children":[]})"},
+    {"DelAndC1InValueAndText", "<a v='\x7f\xc2\x9f'>\xc2\x85t\x7f</a>",
+     R"({"name":"a","attributes":{"v":"\u007f\u009f"},"text":"\u0085t\u007f","children":[]})"},
+    {"Latin1Bytes",
+     "<?xml version='1.0' encoding='ISO-8859-1'?>"
+     "<caf\xe9 k\xe9='\xe9t\xe9 \xe9\x9b'>cr\xe8me \x85</caf\xe9>",
+     R"({"name":"caf)" + kReplacement + R"(","attributes":{"k)" + kReplacement + R"(":")" +
+         kReplacement + "t" + kReplacement + " " + kReplacement + R"("},"text":"cr)" +
+         kReplacement + "me " + kReplacement + R"(","children":[]})"},
+    {"PrintableUtf8PassesUnchanged", "<a v='\xc2\xa0\xc3\xa9'>\xe2\x82\xac \\</a>",
+     "{\"name\":\"a\",\"attributes\":{\"v\":\"\xc2\xa0\xc3\xa9\"},\"text\":\"\xe2\x82\xac "
+     "\\\\\",\"children\":[]}"},
+};
+
+class TolvXmlJsonEscapeTest : public testing::TestWithParam<JsonCase> {};
+
+TEST_P(TolvXmlJsonEscapeTest, PrintsOneValidJsonLine) {
+  const JsonCase& row = GetParam();
+  const RunResult result = runTool({"--json", "-"}, row.input);
+  ASSERT_EQ(result.exitStatus, 0) << result.err;
+  EXPECT_EQ(result.out, row.line + "\n");
+  EXPECT_TRUE(nlohmann::json::accept(result.out)) << result.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, TolvXmlJsonEscapeTest, testing::ValuesIn(kJsonCases),
+                         [](const testing::TestParamInfo<JsonCase>& row) {
+                           return std::string(row.param.name);
+                         });
+
 // Several documents give one JSON line each, naming its file, so that a reader can take
 // them one by one.
 TEST(TolvXmlJsonTest, OneLinePerDocument) {
