@@ -65,7 +65,7 @@ const char kHelp[] =
     "document that cannot be loaded is named on standard error with the reason.\n"
     "\n"
     "Exit status: 0 every document loaded (and PATH found), 1 a document failed to load or\n"
-    "the output could not be written, 2 wrong usage, 3 PATH not found.\n";
+    "the output or a diagnostic could not be written, 2 wrong usage, 3 PATH not found.\n";
 
 ExitStatus worse(ExitStatus a, ExitStatus b) {
   if (a == kFailure || b == kFailure) return kFailure;

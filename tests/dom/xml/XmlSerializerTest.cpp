@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <iterator>
 #include <ostream>
@@ -503,6 +504,41 @@ TEST_F(XmlSerializerFileTest, ElementsKnowWhereTheyStartInFileAndText) {
     ASSERT_TRUE(serializer_.parseData(c.xml, false));
     EXPECT_EQ(places(fromFile), c.places);
     EXPECT_EQ(places(serializer_.getDocumentNode()), c.places);
+  }
+}
+
+// parse() reads a file as TinyXML's LoadFile does, turning CR LF and a lone CR into LF first;
+// parseData() hands its bytes to TinyXML, which counts CR LF and LF CR as one line break
+// each. Only LF CR counts differently: two line breaks in a file, one in a text. The places
+// of elements and of a failure count alike.
+TEST_F(XmlSerializerFileTest, LineBreaksCountAsEachLoadReadsThem) {
+  const struct {
+    const char* name;
+    std::string lineBreak;
+    std::string fileOrText;  // "places of the tree; line of the failure"
+    std::string text;        // where parseData() differs, else empty
+  } cases[] = {
+      {"LF", "\n", "a@1:1 b@2:1 c@3:1; 3", ""},
+      {"CR", "\r", "a@1:1 b@2:1 c@3:1; 3", ""},
+      {"CR LF", "\r\n", "a@1:1 b@2:1 c@3:1; 3", ""},
+      {"LF CR", "\n\r", "a@1:1 b@3:1 c@5:1; 5", "a@1:1 b@2:1 c@3:1; 3"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string& br = c.lineBreak;
+    const std::string xml = "<a>" + br + "<b/>" + br + "<c/></a>";
+    const std::string broken = "<a>" + br + "<b>" + br + "</a>";
+    const auto placesOf = [&](const std::function<bool(const std::string&)>& load) {
+      const std::string tree = load(xml) ? places(serializer_.getDocumentNode()) : "<none>";
+      EXPECT_FALSE(load(broken));
+      return tree + "; " + std::to_string(serializer_.getLoadReport().line);
+    };
+    EXPECT_EQ(placesOf([&](const std::string& text) {
+                return serializer_.parse(write("breaks.xml", text), false);
+              }),
+              c.fileOrText);
+    EXPECT_EQ(placesOf([&](const std::string& text) { return serializer_.parseData(text, false); }),
+              c.text.empty() ? c.fileOrText : c.text);
   }
 }
 
