@@ -42,7 +42,7 @@ LoadReport systemFailure(int error) {
 }
 
 // Bytes of a file read before its size decides more: a file up to this size is read as one
-// piece into a buffer of its size. A larger one grows its buffer piece by piece, so that a
+// piece into one buffer. A larger one grows its buffer piece by piece, so that a
 // file whose text ends early at a NUL byte (a sparse file) costs no more than that.
 constexpr std::size_t kFirstPiece = std::size_t{16} << 20;
 
@@ -55,12 +55,12 @@ constexpr std::size_t kUnknownSizePiece = std::size_t{64} << 10;
 // the read that finds the end of a file of that size needs no larger one.
 std::size_t firstCapacity(std::size_t sizeHint) {
   if (sizeHint == 0) return kUnknownSizePiece;
-  return sizeHint < kFirstPiece ? sizeHint + 1 : kFirstPiece;
+  return sizeHint <= kFirstPiece ? sizeHint + 1 : kFirstPiece;
 }
 
+// Doubles, or takes the rest of the size given (and the byte past it) where that is less.
 std::size_t grownCapacity(std::size_t capacity, std::size_t sizeHint) {
-  const std::size_t wanted = sizeHint + 1;
-  return wanted > capacity && wanted - capacity <= capacity ? wanted : 2 * capacity;
+  return sizeHint >= capacity && sizeHint - capacity <= capacity ? sizeHint + 1 : 2 * capacity;
 }
 
 // A file that ends before its size was reached shrank when it is smaller now than it was;
@@ -101,11 +101,9 @@ LoadReport readPieces(int file, std::size_t sizeHint, PreparedText* text, std::s
 
 }  // namespace
 
-// Reads a file as TinyXML's LoadFile does, with its line ends normalized, but to its end
-// whatever size it claims, and up to its first NUL byte. Only regular files are opened, so that a
-// FIFO, a device or a directory cannot block, stream forever or throw; the check is made again on
-// the opened file, which may not be the one looked at. `head` keeps the first bytes as they
-// are in the file, which tell a wide encoding.
+// Only regular files are opened, so that a FIFO, a device or a directory cannot block,
+// stream forever or throw; the check is made again on the opened file, which may not be the
+// one looked at.
 LoadReport readFile(const std::string& fileName, PreparedText* text, std::string* head) {
   if (fileName.find('\0') != std::string::npos) return systemFailure(ENOENT);
   struct stat status = {};
