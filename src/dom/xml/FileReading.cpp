@@ -42,8 +42,8 @@ LoadReport systemFailure(int error) {
 }
 
 // Bytes of a file read before its size decides more: a file up to this size is read as one
-// piece into one buffer. A larger one grows its buffer piece by piece, so that a
-// file whose text ends early at a NUL byte (a sparse file) costs no more than that.
+// piece into one buffer. A larger one grows its buffer piece by piece, so that a file whose
+// text ends early at a NUL byte (a sparse file) costs no more than that.
 constexpr std::size_t kFirstPiece = std::size_t{16} << 20;
 
 // The first piece of a file whose size is given as 0, as files under /proc are: most such
