@@ -416,12 +416,12 @@ TEST_F(XmlSerializerFileTest, FileOfSizeZeroIsReadToItsEnd) {
 
 // Files under /sys give their size as a page and hold less: they read as their text does.
 TEST_F(XmlSerializerFileTest, FileClaimingMoreThanItHoldsReadsAsItsText) {
-  for (const std::string path :
+  for (const char* path :
        {"/sys/devices/system/cpu/online", "/sys/kernel/mm/transparent_hugepage/enabled"}) {
     std::ifstream file(path, std::ios::binary);
     const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
     struct stat status = {};
-    if (!file || text.empty() || ::stat(path.c_str(), &status) != 0 ||
+    if (!file || text.empty() || ::stat(path, &status) != 0 ||
         static_cast<std::size_t>(status.st_size) <= text.size()) {
       continue;
     }
