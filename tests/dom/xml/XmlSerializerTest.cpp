@@ -398,15 +398,15 @@ TEST_F(XmlSerializerFileTest, LargeAndSparseFilesReadUpToTheirFirstNul) {
 // Files under /proc give their size as 0 whatever they hold. A thread's name is such a file
 // whose text the test chooses (up to 15 bytes).
 TEST_F(XmlSerializerFileTest, FileOfSizeZeroIsReadToItsEnd) {
+  const std::string comm = "/proc/thread-self/comm";
+  struct stat status = {};
+  if (::stat(comm.c_str(), &status) != 0) GTEST_SKIP() << "no /proc";
+  ASSERT_EQ(status.st_size, 0);
   char oldName[16] = {};
   ASSERT_EQ(pthread_getname_np(pthread_self(), oldName, sizeof oldName), 0);
   ASSERT_EQ(pthread_setname_np(pthread_self(), "<r><a/><b/></r>"), 0);
-  const std::string comm = "/proc/thread-self/comm";
-  struct stat status = {};
-  const bool claimsNothing = ::stat(comm.c_str(), &status) == 0 && status.st_size == 0;
   const bool loaded = serializer_.parse(comm, false);
   pthread_setname_np(pthread_self(), oldName);
-  ASSERT_TRUE(claimsNothing);
   ASSERT_TRUE(loaded) << serializer_.getLoadReport().description;
   EXPECT_EQ(render(serializer_.getDocumentNode()), "r(a,b)");
   // A file that really is empty stays refused as empty.
