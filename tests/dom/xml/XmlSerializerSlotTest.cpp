@@ -29,7 +29,7 @@ using Events = std::vector<std::string>;
 // "watch:", one on the attribute notification "attr:"; the first node slot and the attribute
 // slot act once, when they record the row's notification. A slot connected by a row records
 // "new:".
-const char kDocument[] = "<a x='1'><b y='2'/><c/></a>";
+const char kDocument[] = "<a x='1'><b y='2'><c/></b><d/></a>";
 
 enum class Action {
   kReset,
@@ -60,9 +60,10 @@ struct SlotCase {
 };
 
 // The other slots of a node notification still run after a slot stopped or destroyed the
-// serializer; a throw ends the firing. Only finished subtrees are attached, so a throw at
-// node:c leaves b and its attribute. A slot connected during a firing first fires at the next
-// node; a slot disconnected before it ran in a firing does not run in it.
+// serializer; a throw ends the firing. Only finished subtrees are attached: a throw while b's
+// subtree is built leaves the root alone, one at node:d leaves b with its child. A slot
+// connected during a firing first fires at the next node; a slot disconnected before it ran
+// in a firing does not run in it.
 const SlotCase kSlotCases[] = {
     {"ResetAtNodeA", Action::kReset, "node:a", Returns::kFalse, "<none>", "node:a watch:a",
      LoadStatus::kStopped},
@@ -74,26 +75,45 @@ const SlotCase kSlotCases[] = {
      "node:a watch:a attr:x node:b watch:b attr:y", LoadStatus::kStopped},
     {"ResetAtNodeC", Action::kReset, "node:c", Returns::kFalse, "<none>",
      "node:a watch:a attr:x node:b watch:b attr:y node:c watch:c", LoadStatus::kStopped},
-    {"ParseAtNodeA", Action::kParse, "node:a", Returns::kTrue, "a[x=1](b[y=2],c)",
-     "node:a watch:a attr:x node:b watch:b attr:y node:c watch:c", LoadStatus::kLoaded},
-    {"ParseAtAttrX", Action::kParse, "attr:x", Returns::kTrue, "a[x=1](b[y=2],c)",
-     "node:a watch:a attr:x node:b watch:b attr:y node:c watch:c", LoadStatus::kLoaded},
-    {"ParseAtNodeB", Action::kParse, "node:b", Returns::kTrue, "a[x=1](b[y=2],c)",
-     "node:a watch:a attr:x node:b watch:b attr:y node:c watch:c", LoadStatus::kLoaded},
-    {"ParseAtAttrY", Action::kParse, "attr:y", Returns::kTrue, "a[x=1](b[y=2],c)",
-     "node:a watch:a attr:x node:b watch:b attr:y node:c watch:c", LoadStatus::kLoaded},
-    {"ParseAtNodeC", Action::kParse, "node:c", Returns::kTrue, "a[x=1](b[y=2],c)",
-     "node:a watch:a attr:x node:b watch:b attr:y node:c watch:c", LoadStatus::kLoaded},
-    {"ParseDataAtNodeA", Action::kParseData, "node:a", Returns::kTrue, "a[x=1](b[y=2],c)",
-     "node:a watch:a attr:x node:b watch:b attr:y node:c watch:c", LoadStatus::kLoaded},
-    {"ParseDataAtAttrX", Action::kParseData, "attr:x", Returns::kTrue, "a[x=1](b[y=2],c)",
-     "node:a watch:a attr:x node:b watch:b attr:y node:c watch:c", LoadStatus::kLoaded},
-    {"ParseDataAtNodeB", Action::kParseData, "node:b", Returns::kTrue, "a[x=1](b[y=2],c)",
-     "node:a watch:a attr:x node:b watch:b attr:y node:c watch:c", LoadStatus::kLoaded},
-    {"ParseDataAtAttrY", Action::kParseData, "attr:y", Returns::kTrue, "a[x=1](b[y=2],c)",
-     "node:a watch:a attr:x node:b watch:b attr:y node:c watch:c", LoadStatus::kLoaded},
-    {"ParseDataAtNodeC", Action::kParseData, "node:c", Returns::kTrue, "a[x=1](b[y=2],c)",
-     "node:a watch:a attr:x node:b watch:b attr:y node:c watch:c", LoadStatus::kLoaded},
+    {"ResetAtNodeD", Action::kReset, "node:d", Returns::kFalse, "<none>",
+     "node:a watch:a attr:x node:b watch:b attr:y node:c watch:c node:d watch:d",
+     LoadStatus::kStopped},
+    {"ParseAtNodeA", Action::kParse, "node:a", Returns::kTrue, "a[x=1](b[y=2](c),d)",
+     "node:a watch:a attr:x node:b watch:b attr:y node:c watch:c node:d watch:d",
+     LoadStatus::kLoaded},
+    {"ParseAtAttrX", Action::kParse, "attr:x", Returns::kTrue, "a[x=1](b[y=2](c),d)",
+     "node:a watch:a attr:x node:b watch:b attr:y node:c watch:c node:d watch:d",
+     LoadStatus::kLoaded},
+    {"ParseAtNodeB", Action::kParse, "node:b", Returns::kTrue, "a[x=1](b[y=2](c),d)",
+     "node:a watch:a attr:x node:b watch:b attr:y node:c watch:c node:d watch:d",
+     LoadStatus::kLoaded},
+    {"ParseAtAttrY", Action::kParse, "attr:y", Returns::kTrue, "a[x=1](b[y=2](c),d)",
+     "node:a watch:a attr:x node:b watch:b attr:y node:c watch:c node:d watch:d",
+     LoadStatus::kLoaded},
+    {"ParseAtNodeC", Action::kParse, "node:c", Returns::kTrue, "a[x=1](b[y=2](c),d)",
+     "node:a watch:a attr:x node:b watch:b attr:y node:c watch:c node:d watch:d",
+     LoadStatus::kLoaded},
+    {"ParseAtNodeD", Action::kParse, "node:d", Returns::kTrue, "a[x=1](b[y=2](c),d)",
+     "node:a watch:a attr:x node:b watch:b attr:y node:c watch:c node:d watch:d",
+     LoadStatus::kLoaded},
+    {"ParseDataAtNodeA", Action::kParseData, "node:a", Returns::kTrue, "a[x=1](b[y=2](c),d)",
+     "node:a watch:a attr:x node:b watch:b attr:y node:c watch:c node:d watch:d",
+     LoadStatus::kLoaded},
+    {"ParseDataAtAttrX", Action::kParseData, "attr:x", Returns::kTrue, "a[x=1](b[y=2](c),d)",
+     "node:a watch:a attr:x node:b watch:b attr:y node:c watch:c node:d watch:d",
+     LoadStatus::kLoaded},
+    {"ParseDataAtNodeB", Action::kParseData, "node:b", Returns::kTrue, "a[x=1](b[y=2](c),d)",
+     "node:a watch:a attr:x node:b watch:b attr:y node:c watch:c node:d watch:d",
+     LoadStatus::kLoaded},
+    {"ParseDataAtAttrY", Action::kParseData, "attr:y", Returns::kTrue, "a[x=1](b[y=2](c),d)",
+     "node:a watch:a attr:x node:b watch:b attr:y node:c watch:c node:d watch:d",
+     LoadStatus::kLoaded},
+    {"ParseDataAtNodeC", Action::kParseData, "node:c", Returns::kTrue, "a[x=1](b[y=2](c),d)",
+     "node:a watch:a attr:x node:b watch:b attr:y node:c watch:c node:d watch:d",
+     LoadStatus::kLoaded},
+    {"ParseDataAtNodeD", Action::kParseData, "node:d", Returns::kTrue, "a[x=1](b[y=2](c),d)",
+     "node:a watch:a attr:x node:b watch:b attr:y node:c watch:c node:d watch:d",
+     LoadStatus::kLoaded},
     {"DestroyAtNodeA", Action::kDestroy, "node:a", Returns::kFalse, kGone, "node:a watch:a",
      kNoReport},
     {"DestroyAtAttrX", Action::kDestroy, "attr:x", Returns::kFalse, kGone, "node:a watch:a attr:x",
@@ -104,6 +124,8 @@ const SlotCase kSlotCases[] = {
      "node:a watch:a attr:x node:b watch:b attr:y", kNoReport},
     {"DestroyAtNodeC", Action::kDestroy, "node:c", Returns::kFalse, kGone,
      "node:a watch:a attr:x node:b watch:b attr:y node:c watch:c", kNoReport},
+    {"DestroyAtNodeD", Action::kDestroy, "node:d", Returns::kFalse, kGone,
+     "node:a watch:a attr:x node:b watch:b attr:y node:c watch:c node:d watch:d", kNoReport},
     {"ThrowAtNodeA", Action::kThrow, "node:a", Returns::kThrows, "a[x=1]", "node:a",
      LoadStatus::kLoaded},
     {"ThrowAtAttrX", Action::kThrow, "attr:x", Returns::kThrows, "a[x=1]", "node:a watch:a attr:x",
@@ -112,42 +134,71 @@ const SlotCase kSlotCases[] = {
      "node:a watch:a attr:x node:b", LoadStatus::kLoaded},
     {"ThrowAtAttrY", Action::kThrow, "attr:y", Returns::kThrows, "a[x=1]",
      "node:a watch:a attr:x node:b watch:b attr:y", LoadStatus::kLoaded},
-    {"ThrowAtNodeC", Action::kThrow, "node:c", Returns::kThrows, "a[x=1](b[y=2])",
+    {"ThrowAtNodeC", Action::kThrow, "node:c", Returns::kThrows, "a[x=1]",
      "node:a watch:a attr:x node:b watch:b attr:y node:c", LoadStatus::kLoaded},
+    {"ThrowAtNodeD", Action::kThrow, "node:d", Returns::kThrows, "a[x=1](b[y=2](c))",
+     "node:a watch:a attr:x node:b watch:b attr:y node:c watch:c node:d", LoadStatus::kLoaded},
     {"DisconnectItselfAtNodeA", Action::kDisconnectItself, "node:a", Returns::kTrue,
-     "a[x=1](b[y=2],c)", "node:a watch:a attr:x watch:b attr:y watch:c", LoadStatus::kLoaded},
+     "a[x=1](b[y=2](c),d)", "node:a watch:a attr:x watch:b attr:y watch:c watch:d",
+     LoadStatus::kLoaded},
     {"DisconnectItselfAtAttrX", Action::kDisconnectItself, "attr:x", Returns::kTrue,
-     "a[x=1](b[y=2],c)", "node:a watch:a attr:x node:b watch:b node:c watch:c",
+     "a[x=1](b[y=2](c),d)", "node:a watch:a attr:x node:b watch:b node:c watch:c node:d watch:d",
      LoadStatus::kLoaded},
     {"DisconnectItselfAtNodeB", Action::kDisconnectItself, "node:b", Returns::kTrue,
-     "a[x=1](b[y=2],c)", "node:a watch:a attr:x node:b watch:b attr:y watch:c",
+     "a[x=1](b[y=2](c),d)", "node:a watch:a attr:x node:b watch:b attr:y watch:c watch:d",
      LoadStatus::kLoaded},
     {"DisconnectItselfAtAttrY", Action::kDisconnectItself, "attr:y", Returns::kTrue,
-     "a[x=1](b[y=2],c)", "node:a watch:a attr:x node:b watch:b attr:y node:c watch:c",
+     "a[x=1](b[y=2](c),d)",
+     "node:a watch:a attr:x node:b watch:b attr:y node:c watch:c node:d watch:d",
      LoadStatus::kLoaded},
     {"DisconnectItselfAtNodeC", Action::kDisconnectItself, "node:c", Returns::kTrue,
-     "a[x=1](b[y=2],c)", "node:a watch:a attr:x node:b watch:b attr:y node:c watch:c",
+     "a[x=1](b[y=2](c),d)", "node:a watch:a attr:x node:b watch:b attr:y node:c watch:c watch:d",
+     LoadStatus::kLoaded},
+    {"DisconnectItselfAtNodeD", Action::kDisconnectItself, "node:d", Returns::kTrue,
+     "a[x=1](b[y=2](c),d)",
+     "node:a watch:a attr:x node:b watch:b attr:y node:c watch:c node:d watch:d",
      LoadStatus::kLoaded},
     {"DisconnectAnotherAtNodeA", Action::kDisconnectAnother, "node:a", Returns::kTrue,
-     "a[x=1](b[y=2],c)", "node:a attr:x node:b attr:y node:c", LoadStatus::kLoaded},
+     "a[x=1](b[y=2](c),d)", "node:a attr:x node:b attr:y node:c node:d", LoadStatus::kLoaded},
     {"DisconnectAnotherAtAttrX", Action::kDisconnectAnother, "attr:x", Returns::kTrue,
-     "a[x=1](b[y=2],c)", "node:a watch:a attr:x node:b attr:y node:c", LoadStatus::kLoaded},
+     "a[x=1](b[y=2](c),d)", "node:a watch:a attr:x node:b attr:y node:c node:d",
+     LoadStatus::kLoaded},
     {"DisconnectAnotherAtNodeB", Action::kDisconnectAnother, "node:b", Returns::kTrue,
-     "a[x=1](b[y=2],c)", "node:a watch:a attr:x node:b attr:y node:c", LoadStatus::kLoaded},
+     "a[x=1](b[y=2](c),d)", "node:a watch:a attr:x node:b attr:y node:c node:d",
+     LoadStatus::kLoaded},
     {"DisconnectAnotherAtAttrY", Action::kDisconnectAnother, "attr:y", Returns::kTrue,
-     "a[x=1](b[y=2],c)", "node:a watch:a attr:x node:b watch:b attr:y node:c", LoadStatus::kLoaded},
+     "a[x=1](b[y=2](c),d)", "node:a watch:a attr:x node:b watch:b attr:y node:c node:d",
+     LoadStatus::kLoaded},
     {"DisconnectAnotherAtNodeC", Action::kDisconnectAnother, "node:c", Returns::kTrue,
-     "a[x=1](b[y=2],c)", "node:a watch:a attr:x node:b watch:b attr:y node:c", LoadStatus::kLoaded},
-    {"ConnectAnotherAtNodeA", Action::kConnectAnother, "node:a", Returns::kTrue, "a[x=1](b[y=2],c)",
-     "node:a watch:a attr:x node:b watch:b new:b attr:y node:c watch:c new:c", LoadStatus::kLoaded},
-    {"ConnectAnotherAtAttrX", Action::kConnectAnother, "attr:x", Returns::kTrue, "a[x=1](b[y=2],c)",
-     "node:a watch:a attr:x node:b watch:b new:b attr:y node:c watch:c new:c", LoadStatus::kLoaded},
-    {"ConnectAnotherAtNodeB", Action::kConnectAnother, "node:b", Returns::kTrue, "a[x=1](b[y=2],c)",
-     "node:a watch:a attr:x node:b watch:b attr:y node:c watch:c new:c", LoadStatus::kLoaded},
-    {"ConnectAnotherAtAttrY", Action::kConnectAnother, "attr:y", Returns::kTrue, "a[x=1](b[y=2],c)",
-     "node:a watch:a attr:x node:b watch:b attr:y node:c watch:c new:c", LoadStatus::kLoaded},
-    {"ConnectAnotherAtNodeC", Action::kConnectAnother, "node:c", Returns::kTrue, "a[x=1](b[y=2],c)",
-     "node:a watch:a attr:x node:b watch:b attr:y node:c watch:c", LoadStatus::kLoaded},
+     "a[x=1](b[y=2](c),d)", "node:a watch:a attr:x node:b watch:b attr:y node:c node:d",
+     LoadStatus::kLoaded},
+    {"DisconnectAnotherAtNodeD", Action::kDisconnectAnother, "node:d", Returns::kTrue,
+     "a[x=1](b[y=2](c),d)", "node:a watch:a attr:x node:b watch:b attr:y node:c watch:c node:d",
+     LoadStatus::kLoaded},
+    {"ConnectAnotherAtNodeA", Action::kConnectAnother, "node:a", Returns::kTrue,
+     "a[x=1](b[y=2](c),d)",
+     "node:a watch:a attr:x node:b watch:b new:b attr:y node:c watch:c new:c node:d watch:d new:d",
+     LoadStatus::kLoaded},
+    {"ConnectAnotherAtAttrX", Action::kConnectAnother, "attr:x", Returns::kTrue,
+     "a[x=1](b[y=2](c),d)",
+     "node:a watch:a attr:x node:b watch:b new:b attr:y node:c watch:c new:c node:d watch:d new:d",
+     LoadStatus::kLoaded},
+    {"ConnectAnotherAtNodeB", Action::kConnectAnother, "node:b", Returns::kTrue,
+     "a[x=1](b[y=2](c),d)",
+     "node:a watch:a attr:x node:b watch:b attr:y node:c watch:c new:c node:d watch:d new:d",
+     LoadStatus::kLoaded},
+    {"ConnectAnotherAtAttrY", Action::kConnectAnother, "attr:y", Returns::kTrue,
+     "a[x=1](b[y=2](c),d)",
+     "node:a watch:a attr:x node:b watch:b attr:y node:c watch:c new:c node:d watch:d new:d",
+     LoadStatus::kLoaded},
+    {"ConnectAnotherAtNodeC", Action::kConnectAnother, "node:c", Returns::kTrue,
+     "a[x=1](b[y=2](c),d)",
+     "node:a watch:a attr:x node:b watch:b attr:y node:c watch:c node:d watch:d new:d",
+     LoadStatus::kLoaded},
+    {"ConnectAnotherAtNodeD", Action::kConnectAnother, "node:d", Returns::kTrue,
+     "a[x=1](b[y=2](c),d)",
+     "node:a watch:a attr:x node:b watch:b attr:y node:c watch:c node:d watch:d",
+     LoadStatus::kLoaded},
 };
 
 class XmlSerializerSlotTest : public ::testing::TestWithParam<SlotCase> {
@@ -239,12 +290,15 @@ TEST_P(XmlSerializerSlotTest, SlotActsOnItsSerializer) {
     EXPECT_EQ(render(serializer->getDocumentNode()), c.held);
     ASSERT_TRUE(c.status.has_value());
     EXPECT_EQ(static_cast<int>(serializer->getLoadReport().status), static_cast<int>(*c.status));
+    // Whatever the slot did, the next load works as ever.
+    EXPECT_TRUE(serializer->parseData("<z/>", false));
+    EXPECT_EQ(render(serializer->getDocumentNode()), "z");
     serializer.reset();
   }
   // The kept nodes outlive the serializer, whole.
   for (const NodePtr& node : kept) {
     const std::string name = node->getName();
-    ASSERT_TRUE(name == "a" || name == "b" || name == "c") << name;
+    ASSERT_TRUE(name == "a" || name == "b" || name == "c" || name == "d") << name;
     const std::string attribute = name == "a" ? "x" : name == "b" ? "y" : "";
     EXPECT_EQ(node->getAttributes().size(), attribute.empty() ? 0U : 1U);
     if (!attribute.empty()) {
