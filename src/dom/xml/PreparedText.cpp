@@ -292,12 +292,13 @@ class Walk {
   }
 
   // TinyXML reads a processing instruction as an unknown node up to the first '>', or, when
-  // its target starts with "xml", as a declaration.
+  // its target starts with "xml", as a declaration. One with a '>' inside comes in pieces,
+  // but none of them hides an element: each ends at a '>' of its own.
   bool isInstruction(Kind kind, const char* start, const char* end) const {
     const bool instructionLike =
         (kind == Kind::kUnknown && start[1] == '?') ||
         (kind == Kind::kDeclaration && isNameChar(start[lengthOf(kDeclarationStart)]));
-    return instructionLike && end != nullptr && end - start >= 4 && end[-2] == '?';
+    return instructionLike && end != nullptr;
   }
 
   void noteDropped(const char* p) {

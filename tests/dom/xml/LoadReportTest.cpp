@@ -214,11 +214,15 @@ INSTANTIATE_TEST_SUITE_P(
                     "markup TinyXML cannot read after the root element is not part of the tree: "
                     "<:b/>",
                     1, 5},
-        DroppedCase{"UnterminatedInstructionAfterTheRoot", "<a/><?pi <b/>",
-                    LoadStatus::kLoadedPartly, "a",
+        DroppedCase{"UnterminatedInstructionAfterTheRoot", "<a/><?pi <b", LoadStatus::kLoadedPartly,
+                    "a",
                     "markup TinyXML cannot read after the root element is not part of the tree: "
-                    "<?pi <b/>",
+                    "<?pi <b",
                     1, 5},
+        // TinyXML ends an instruction at its first '>': the rest is text of the root.
+        DroppedCase{"InstructionWithAngleBracket", "<a><?pi x > y?></a><?pi >?>",
+                    LoadStatus::kLoadedPartly, "a",
+                    "text after the root element is not part of the tree", 1, 26},
         DroppedCase{"InstructionsAndCommentsChangeNothing",
                     "<?pi?><!-- c --><!DOCTYPE a><a><?pi x?><?xml-stylesheet href='s'?><!-- c "
                     "--><b/></a><?pi?><?xml-stylesheet?><!-- c -->",
