@@ -169,7 +169,7 @@ std::string unfinished(const TiXmlElement& open, const PreparedText& text) {
   return opened(open) + " is not closed";
 }
 
-std::string endTagDetail(const std::vector<const TiXmlElement*>& chain, const PreparedText& text,
+std::string endTagDetail(const std::vector<const TiXmlElement*>& chain, PreparedText& text,
                          std::size_t at) {
   const char* const p = text.text() + at;
   if (startsWith(p, "</")) {
@@ -230,7 +230,7 @@ std::string attributeDetail(int id, const TiXmlElement& element, const PreparedT
 }
 
 // What a person needs to mend the text where TinyXML failed, or nothing.
-std::string errorDetail(const TiXmlDocument& document, const PreparedText& text) {
+std::string errorDetail(const TiXmlDocument& document, PreparedText& text) {
   const std::vector<const TiXmlElement*> chain = lastElements(document);
   if (chain.empty()) return {};
   const bool placed = document.ErrorRow() > 0;
@@ -274,7 +274,7 @@ std::string errorDetail(const TiXmlDocument& document, const PreparedText& text)
 
 // TinyXML's own description without the full stop, with its place, and what it failed at;
 // where it knows no place, the place just past the text's last character.
-LoadReport malformed(const TiXmlDocument& document, const PreparedText& text) {
+LoadReport malformed(const TiXmlDocument& document, PreparedText& text) {
   std::string description = document.ErrorDesc();
   if (!description.empty() && description.back() == '.') description.pop_back();
   std::size_t line = static_cast<std::size_t>(document.ErrorRow());
@@ -349,7 +349,7 @@ LoadReport walkFailure(PreparedText::Verdict verdict, const PreparedText& text) 
   }
 }
 
-LoadReport parseFailure(const TiXmlDocument& document, const PreparedText& text) {
+LoadReport parseFailure(const TiXmlDocument& document, PreparedText& text) {
   if (text.extent().blank) {
     return makeReport(LoadStatus::kEmpty, text.size() == 0 ? "empty" : "nothing but white space");
   }

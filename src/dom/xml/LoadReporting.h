@@ -24,7 +24,7 @@ LoadReport walkFailure(PreparedText::Verdict verdict, const PreparedText& text);
 
 /// Why TinyXML's `document` of `text` has no root element, for a text in an encoding TinyXML
 /// reads. Works out what a person needs to mend the text from the part TinyXML read.
-LoadReport parseFailure(const TiXmlDocument& document, const PreparedText& text);
+LoadReport parseFailure(const TiXmlDocument& document, PreparedText& text);
 
 /// kLoaded, or kLoadedPartly with the first thing TinyXML kept out of the tree; call before
 /// the text is released.

@@ -788,13 +788,15 @@ std::size_t PreparedText::offsetOf(Place place) const {
 }
 
 // TinyXML stops at a boundary between the nodes it reads, so the walk of the text cut there
-// steps as it did over the whole text.
-int PreparedText::openElementsAt(std::size_t offset) const {
-  PreparedText cut;
-  cut.assign(buffer_.get(), std::min(offset, size_));
+// steps as it did over the whole text; the padding after the whole text stays.
+int PreparedText::openElementsAt(std::size_t offset) {
+  char* const cut = buffer_.get() + std::min(offset, size_);
+  const char kept = *cut;
+  *cut = '\0';
   Extent extent;
-  Walk(cut.buffer_.get(), std::numeric_limits<int>::max(), std::numeric_limits<int>::max(), &extent)
+  Walk(buffer_.get(), std::numeric_limits<int>::max(), std::numeric_limits<int>::max(), &extent)
       .run();
+  *cut = kept;
   return extent.openDepth;
 }
 

@@ -101,9 +101,10 @@ class PreparedText {
   std::size_t offsetOf(Place place) const;
   /**
    * How many elements TinyXML has open when it reaches `offset`, where it stopped: the walk
-   * of check() over a copy of the text cut there. For failed loads only.
+   * of check() over the text cut there by a NUL byte, which is put back afterwards. For
+   * failed loads only; call after check().
    */
-  int openElementsAt(std::size_t offset) const;
+  int openElementsAt(std::size_t offset);
   /**
    * Whether TinyXML's 0-based line and column counts stay at or below `limit` everywhere in
    * the text; call after check(). Only a text longer than `limit` is counted.

@@ -128,7 +128,7 @@ const char* wideEncoding(const std::string& head) {
 }
 
 // Why TinyXML's document has no root element.
-LoadReport parseFailure(const TiXmlDocument& document, const PreparedText& text,
+LoadReport parseFailure(const TiXmlDocument& document, PreparedText& text,
                         const std::string& head) {
   const char* const wide = wideEncoding(head);
   if (wide != nullptr) {
