@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "PreparedText.h"
+#include "Transcoding.h"
 #include "data/dom/xml/XmlSerializer.h"
 
 namespace tolv {
@@ -29,17 +30,31 @@ namespace {
 constexpr int kDeepestReference = 4 * XmlSerializer::kMaxDepth;
 constexpr int kMostReferenceAttributes = 4 * XmlSerializer::kMaxAttributes;
 
-using Fill = void (*)(PreparedText*, const std::string&);
+// Fills the text TinyXML is given; false when a text in a wide encoding is not valid in it.
+using Fill = bool (*)(PreparedText*, const std::string&);
 
-void fillAsData(PreparedText* text, const std::string& data) {
-  text->assign(data.data(), data.size());
+bool fillAsData(PreparedText* text, const std::string& data) {
+  const WideEncoding encoding = wideEncodingOf(data.data(), data.size());
+  if (encoding == WideEncoding::kNone) {
+    text->assign(data.data(), data.size());
+    return true;
+  }
+  TranscodingFault fault;
+  return transcodeToUtf8(data.data(), data.size(), encoding, text, &fault);
 }
 
 // What the serializer's file reader does with the bytes of a file.
-void fillAsFile(PreparedText* text, const std::string& data) {
-  char* buffer = text->prepareBuffer(data.size());
-  data.copy(buffer, data.size());
+bool fillAsFile(PreparedText* text, const std::string& data) {
+  const WideEncoding encoding = wideEncodingOf(data.data(), data.size());
+  if (encoding == WideEncoding::kNone) {
+    char* buffer = text->prepareBuffer(data.size());
+    data.copy(buffer, data.size());
+  } else {
+    TranscodingFault fault;
+    if (!transcodeToUtf8(data.data(), data.size(), encoding, text, &fault)) return false;
+  }
   text->normalizeLineEnds();
+  return true;
 }
 
 struct Reference {
@@ -53,7 +68,7 @@ struct Reference {
 std::unique_ptr<Reference> makeReference(const std::string& data, Fill fill) {
   auto reference = std::make_unique<Reference>();
   PreparedText limited;
-  fill(&limited, data);
+  if (!fill(&limited, data)) return reference;
   reference->verdict = limited.check(XmlSerializer::kMaxDepth, XmlSerializer::kMaxAttributes);
   PreparedText unlimited;
   fill(&unlimited, data);
@@ -64,8 +79,11 @@ std::unique_ptr<Reference> makeReference(const std::string& data, Fill fill) {
   if (reference->verdict != PreparedText::Verdict::kBadDoctype &&
       reference->walked.depth <= kDeepestReference &&
       reference->walked.attributes <= kMostReferenceAttributes) {
-    reference->document.Parse(ready ? limited.text() : unlimited.text(), nullptr,
-                              TIXML_DEFAULT_ENCODING);
+    // The library's choice of how TinyXML reads the text is held against the tests' tables;
+    // here TinyXML is given the same.
+    const PreparedText& given = ready ? limited : unlimited;
+    reference->document.Parse(given.text(), nullptr,
+                              given.forcesUtf8() ? TIXML_ENCODING_UTF8 : TIXML_DEFAULT_ENCODING);
     reference->built = true;
   }
   reference->expected =

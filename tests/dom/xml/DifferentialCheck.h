@@ -4,8 +4,9 @@
 #include <string>
 
 // Holds what the library makes of a text against TinyXML's own document of the very text the
-// library hands TinyXML (copied, NUL-padded, a DOCTYPE's internal subset blanked). Shared by
-// the differential and regression tests and by the fuzz targets.
+// library hands TinyXML (copied or transcoded from UTF-16 or UTF-32, NUL-padded, a DOCTYPE's
+// internal subset blanked), read in the encoding the library tells TinyXML. Shared by the
+// differential and regression tests and by the fuzz targets.
 namespace tolv {
 namespace data {
 namespace dom {
