@@ -125,11 +125,11 @@ WideEncoding wideEncodingOf(const char* data, std::size_t size) {
   return WideEncoding::kNone;
 }
 
-bool transcodeToUtf8(const char* data, std::size_t size, WideEncoding encoding,
-                     PreparedText* text, TranscodingFault* fault) {
+bool transcodeToUtf8(const char* data, std::size_t size, WideEncoding encoding, PreparedText* text,
+                     TranscodingFault* fault) {
   const auto* bytes = reinterpret_cast<const unsigned char*>(data);
-  const bool utf16 = encoding == WideEncoding::kUtf16LittleEndian ||
-                     encoding == WideEncoding::kUtf16BigEndian;
+  const bool utf16 =
+      encoding == WideEncoding::kUtf16LittleEndian || encoding == WideEncoding::kUtf16BigEndian;
   // A UTF-16 unit becomes at most three bytes of UTF-8 (a pair of them four), a UTF-32 one four.
   char* const begin = text->prepareBuffer(utf16 ? size / 2 * 3 : size);
   char* end = begin;

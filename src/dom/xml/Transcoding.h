@@ -40,8 +40,8 @@ WideEncoding wideEncodingOf(const char* data, std::size_t size);
  * False when the text is not valid in its encoding: `fault` then says why, and `text` holds
  * the UTF-8 of what comes before the fault, so that its place can be counted.
  */
-bool transcodeToUtf8(const char* data, std::size_t size, WideEncoding encoding,
-                     PreparedText* text, TranscodingFault* fault);
+bool transcodeToUtf8(const char* data, std::size_t size, WideEncoding encoding, PreparedText* text,
+                     TranscodingFault* fault);
 
 }  // namespace xml
 }  // namespace dom

@@ -261,7 +261,10 @@ class TextGenerator {
     std::u32string out;
     for (std::size_t i = 0; i < text.size();) {
       const auto lead = static_cast<unsigned char>(text[i]);
-      const std::size_t length = lead >= 0xF0 && lead < 0xF5 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 1;
+      const std::size_t length = lead >= 0xF0 && lead < 0xF5 ? 4
+                                 : lead >= 0xE0              ? 3
+                                 : lead >= 0xC2              ? 2
+                                                             : 1;
       char32_t c = length == 1 ? lead : lead & (0x7Fu >> length);
       std::size_t k = 1;
       for (; k < length && i + k < text.size() && (text[i + k] & 0xC0) == 0x80; ++k) {
@@ -286,7 +289,8 @@ class TextGenerator {
     if (chance(15)) {
       static const char32_t kBroken[] = {0xD800, 0xDBFF, 0xDC00, 0xDFFF, 0x110000};
       const auto at = static_cast<std::size_t>(below(static_cast<int>(chars.size()) + 1));
-      chars.insert(chars.begin() + static_cast<std::ptrdiff_t>(at), kBroken[below(width == 2 ? 4 : 5)]);
+      chars.insert(chars.begin() + static_cast<std::ptrdiff_t>(at),
+                   kBroken[below(width == 2 ? 4 : 5)]);
     }
     std::string out;
     const auto unit = [&out, width, bigEndian](char32_t value) {

@@ -91,7 +91,8 @@ void loadBothWays(const std::string& bytes, Check check) {
   for (const bool fromFile : {false, true}) {
     SCOPED_TRACE(fromFile ? "parse()" : "parseData()");
     XmlSerializer serializer;
-    const bool loaded = fromFile ? serializer.parse(file, false) : serializer.parseData(bytes, false);
+    const bool loaded =
+        fromFile ? serializer.parse(file, false) : serializer.parseData(bytes, false);
     check(serializer, loaded);
   }
 }
@@ -203,10 +204,9 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"Utf16OddLength", encode("<a>\r\n</a>", kUtf16Le) + "<",
                     LoadStatus::kUnsupportedEncoding, "not valid UTF-16LE: an odd number of bytes",
                     2, 5},
-        RefusedCase{"Utf16HighSurrogateAtTheEnd",
-                    units(decodeUtf8("<a>\n  ") + char32_t{0xD83D}, kUtf16Be),
-                    LoadStatus::kUnsupportedEncoding,
-                    "not valid UTF-16BE: a lone surrogate, U+D83D", 2, 3},
+        RefusedCase{
+            "Utf16HighSurrogateAtTheEnd", units(decodeUtf8("<a>\n  ") + char32_t{0xD83D}, kUtf16Be),
+            LoadStatus::kUnsupportedEncoding, "not valid UTF-16BE: a lone surrogate, U+D83D", 2, 3},
         RefusedCase{"Utf16HighSurrogateWithoutLow",
                     units(decodeUtf8("<a>\xC3\xA9") + char32_t{0xD800} + U"b</a>", kUtf16Le),
                     LoadStatus::kUnsupportedEncoding,
@@ -232,8 +232,8 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"Utf16TooDeep",
                     encode("<r>\n" + repeat("<\xC3\xA9>", XmlSerializer::kMaxDepth), kUtf16Le),
                     LoadStatus::kTooDeep,
-                    "nested deeper than " + std::to_string(XmlSerializer::kMaxDepth) + " levels",
-                    2, 1 + 3 * (XmlSerializer::kMaxDepth - 1)}),
+                    "nested deeper than " + std::to_string(XmlSerializer::kMaxDepth) + " levels", 2,
+                    1 + 3 * (XmlSerializer::kMaxDepth - 1)}),
     [](const auto& row) { return std::string(row.param.name); });
 
 struct ReferenceCase {
@@ -266,12 +266,11 @@ TEST_P(CharacterReferenceTest, GivesItsValueAndColumns) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, CharacterReferenceTest,
     ::testing::Values(
-        ReferenceCase{"AsciiWithoutDeclaration",
-                      "<r v='&#x20AC;&#x13C;&#x100;'>&#x20AC;<c/></r>",
+        ReferenceCase{"AsciiWithoutDeclaration", "<r v='&#x20AC;&#x13C;&#x100;'>&#x20AC;<c/></r>",
                       "\xE2\x82\xAC\xC4\xBC\xC4\x80", "\xE2\x82\xAC", 39},
         ReferenceCase{"Utf8WithoutDeclaration",
-                      "<r v='\xC3\xA9&#x20AC;'>\xE2\x82\xAC&#x13C;<c/></r>",
-                      "\xC3\xA9\xE2\x82\xAC", "\xE2\x82\xAC\xC4\xBC", 26},
+                      "<r v='\xC3\xA9&#x20AC;'>\xE2\x82\xAC&#x13C;<c/></r>", "\xC3\xA9\xE2\x82\xAC",
+                      "\xE2\x82\xAC\xC4\xBC", 26},
         ReferenceCase{"Utf8DeclarationWithoutEncoding",
                       "<?xml version='1.0'?><r v='&#x100;'>\xC3\xA9<c/></r>", "\xC4\x80",
                       "\xC3\xA9", 38},
@@ -282,8 +281,8 @@ INSTANTIATE_TEST_SUITE_P(
                       "\xC4\x80", "\xC3\xA9", 17},
         // TinyXML skips U+FEFF as white space in UTF-8, so the attribute is named v.
         ReferenceCase{"Utf8WithAByteOrderMarkInside",
-                      "<r \xEF\xBB\xBFv='&#x20AC;'>\xC3\xA9<c/></r>", "\xE2\x82\xAC",
-                      "\xC3\xA9", 18},
+                      "<r \xEF\xBB\xBFv='&#x20AC;'>\xC3\xA9<c/></r>", "\xE2\x82\xAC", "\xC3\xA9",
+                      18},
         // Not UTF-8 (Latin-1 stored without a declaration): bytes, as TinyXML reads them.
         ReferenceCase{"Latin1WithoutDeclaration", "<r v='\xE9&#x20AC;'>\xE9&#x13C;<c/></r>",
                       "\xE9\xAC", "\xE9<", 26},

@@ -95,8 +95,7 @@ const HostileInput kHostileInputs[] = {
      }},
     {"ReferenceOverflowingItsCounter",
      [] { return std::string("<?xml encoding='latin1'?><a v='&#99999999999999999999999999;'/>"); },
-     true,
-     [](const INode& root) { EXPECT_EQ(textOf(root.getAttributeValue("v")).size(), 1u); }},
+     true, [](const INode& root) { EXPECT_EQ(textOf(root.getAttributeValue("v")).size(), 1u); }},
     {"ReferenceSkippingMarkup", [] { return std::string("<a>&#x\"<b>x1;</a>"); }, true,
      [](const INode& root) { EXPECT_TRUE(root.getNodes().empty()); }},
     // TinyXML stops at a top-level EF BF C0; what follows must not count.

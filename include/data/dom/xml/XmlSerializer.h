@@ -103,9 +103,10 @@ class TOLV_DATA_EXPORT XmlSerializer : public ISerializer {
   Version getVersion() const override;
   /**
    * Loads the XML file `fileName`, whose text ends at its first NUL byte (in UTF-16 or UTF-32,
-   * its first NUL character), with CR LF and lone CR read as LF. False, with nothing held, when it is missing, not a regular file,
-   * unreadable, not well-formed, without a root element or over the limits; false at once,
-   * changing nothing, from a slot of this serializer.
+   * its first NUL character), with CR LF and lone CR read as LF. False, with nothing held, when
+   * it is missing, not a regular file, unreadable, not valid in its wide encoding, not
+   * well-formed, without a root element or over the limits; false at once, changing nothing,
+   * from a slot of this serializer.
    */
   bool parse(const std::string& fileName, bool emitSignals) override;
   /// As parse(), for the text `data` up to its first NUL byte (or NUL character), line ends
