@@ -166,6 +166,17 @@ TEST(WideEncodingTextTest, EndsAtItsFirstNulCharacter) {
   });
 }
 
+// A file is read in pieces and, in an 8-bit encoding, no further than the piece that holds a
+// NUL byte; in UTF-16 every piece holds one, and the whole file is still read.
+TEST(WideEncodingTextTest, FileLargerThanItsFirstPieceIsReadWhole) {
+  const std::string text = "<r>" + std::string(std::size_t{9} << 20, 'x') + "<e/></r>";
+  const ScratchDir dir;
+  XmlSerializer serializer;
+  ASSERT_TRUE(serializer.parse(dir.write("large.xml", encode(text, kUtf16Le)), false))
+      << serializer.getLoadReport().description;
+  EXPECT_TRUE(serializer.getDocumentNode()->getNodeByName("e"));
+}
+
 struct RefusedCase {
   const char* name;
   std::string bytes;
