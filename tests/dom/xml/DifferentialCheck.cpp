@@ -72,6 +72,7 @@ struct Reference {
 // Valid UTF-8 as the C library's converter judges it, independently of the library's scan.
 bool isValidUtf8(const char* text, std::size_t size) {
   const iconv_t converter = ::iconv_open("UTF-32LE", "UTF-8");
+  // NOLINTNEXTLINE(performance-no-int-to-ptr): iconv_open() fails as (iconv_t)-1
   if (converter == reinterpret_cast<iconv_t>(-1)) return false;
   char* in = const_cast<char*>(text);
   bool valid = true;
