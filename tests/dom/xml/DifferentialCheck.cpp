@@ -89,12 +89,15 @@ bool isValidUtf8(const char* text, std::size_t size) {
 
 // TinyXML must be told to read UTF-8 a transcoded text, and a text it would otherwise keep in
 // its byte-wise reading (no byte-order mark, no declaration among the top-level nodes of its
-// own document of the text) that is valid UTF-8; any other text it reads as it chooses.
+// own document of the text) that is valid UTF-8; any other text it reads as it chooses. Where
+// TinyXML stops at an error it may not reach a declaration the walk sees beyond, and the
+// choice then changes no more than the column of the error: only texts it reads are held.
 std::string checkReading(const std::string& data, const PreparedText& text) {
   bool utf8 = wideEncodingOf(data.data(), data.size()) != WideEncoding::kNone;
   if (!utf8 && std::strncmp(text.text(), "\xEF\xBB\xBF", 3) != 0) {
     TiXmlDocument own;
     own.Parse(text.text(), nullptr, TIXML_DEFAULT_ENCODING);
+    if (own.Error()) return std::string();
     bool declared = false;
     for (const TiXmlNode* node = own.FirstChild(); node != nullptr; node = node->NextSibling()) {
       declared = declared || node->ToDeclaration() != nullptr;
