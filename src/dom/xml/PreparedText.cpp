@@ -786,8 +786,9 @@ void PreparedText::normalizeLineEnds() {
   size_ = static_cast<std::size_t>(write - begin);
 }
 
-// Left to itself, TinyXML keeps a text that declares no encoding in a reading of its own,
-// which writes a character reference beyond U+00FF as the one byte of its low bits and counts
+// Left to itself, TinyXML keeps a text that declares no encoding (neither a byte-order mark
+// nor a declaration, which names UTF-8 when it names nothing) in a reading of its own, which
+// writes a character reference beyond U+00FF as the one byte of its low bits and counts
 // every byte as a column. XML reads such a text as UTF-8, and so does TinyXML when told; only
 // a text that is not valid UTF-8 (Latin-1 stored without a declaration) keeps TinyXML's own
 // reading. Both readings step alike over valid UTF-8 but for the triples that TinyXML skips as

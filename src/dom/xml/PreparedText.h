@@ -84,7 +84,7 @@ class PreparedText {
 
   /**
    * Walks the text as TinyXML will; see Verdict. May blank a DOCTYPE's internal subset. A text
-   * that declares no encoding (no byte-order mark, no encoding in a declaration) and is valid
+   * that declares no encoding (neither a byte-order mark nor an XML declaration) and is valid
    * UTF-8 is then to be read as UTF-8: see forcesUtf8().
    */
   Verdict check(int maxDepth, int maxAttributes);
