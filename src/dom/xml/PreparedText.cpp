@@ -882,8 +882,8 @@ int PreparedText::openElementsAt(std::size_t offset) {
   const char kept = *cut;
   *cut = '\0';
   Extent extent;
-  Walk(buffer_.get(), std::numeric_limits<int>::max(), std::numeric_limits<int>::max(),
-       forcedUtf8_, &extent)
+  Walk(buffer_.get(), std::numeric_limits<int>::max(), std::numeric_limits<int>::max(), forcedUtf8_,
+       &extent)
       .run();
   *cut = kept;
   return extent.openDepth;
