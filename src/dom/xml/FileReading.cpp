@@ -4,10 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <utility>
+
+#include "Transcoding.h"
 
 namespace tolv {
 namespace data {
@@ -70,17 +71,20 @@ bool shrank(int file, std::size_t sizeHint) {
   return ::fstat(file, &status) != 0 || static_cast<std::size_t>(status.st_size) < sizeHint;
 }
 
-// Reads the bytes of `file` to its end, or up to the piece that holds a NUL byte, and gives
-// their number in `length`. Whatever follows the first NUL byte is no part of the text, and
-// the buffer's room past the end is cleared.
-LoadReport readPieces(int file, std::size_t sizeHint, PreparedText* text, std::size_t* length) {
+// Reads the bytes of `file` to its end, or up to the piece that holds a NUL byte. Whatever
+// follows the first NUL byte is no part of the text; in a wide encoding NUL bytes are part of
+// its characters, and the text ends at its first NUL character once transcoded.
+LoadReport readPieces(int file, std::size_t sizeHint, PreparedText* text) {
   std::size_t capacity = firstCapacity(sizeHint);
   char* buffer = text->prepareBuffer(capacity);
   std::size_t filled = 0;
   std::size_t scanned = 0;
   for (;;) {
     if (filled == capacity) {
-      if (std::memchr(buffer + scanned, '\0', filled - scanned) != nullptr) break;
+      if (wideEncodingOf(buffer, filled) == WideEncoding::kNone &&
+          std::memchr(buffer + scanned, '\0', filled - scanned) != nullptr) {
+        break;
+      }
       scanned = filled;
       capacity = grownCapacity(capacity, sizeHint);
       buffer = text->growBuffer(capacity);
@@ -94,8 +98,7 @@ LoadReport readPieces(int file, std::size_t sizeHint, PreparedText* text, std::s
   if (filled < sizeHint && shrank(file, sizeHint)) {
     return failure(LoadStatus::kUnreadable, "cannot be read: the file shrank while read");
   }
-  std::memset(buffer + filled, 0, capacity - filled);
-  *length = filled;
+  text->truncate(filled);
   return LoadReport{LoadStatus::kLoaded, {}, 0, 0};
 }
 
@@ -104,7 +107,7 @@ LoadReport readPieces(int file, std::size_t sizeHint, PreparedText* text, std::s
 // Only regular files are opened, so that a FIFO, a device or a directory cannot block,
 // stream forever or throw; the check is made again on the opened file, which may not be the
 // one looked at.
-LoadReport readFile(const std::string& fileName, PreparedText* text, std::string* head) {
+LoadReport readFile(const std::string& fileName, PreparedText* text) {
   if (fileName.find('\0') != std::string::npos) return systemFailure(ENOENT);
   struct stat status = {};
   if (::stat(fileName.c_str(), &status) != 0) return systemFailure(errno);
@@ -113,11 +116,9 @@ LoadReport readFile(const std::string& fileName, PreparedText* text, std::string
   const FileDescriptor file(::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (file.get() < 0 || ::fstat(file.get(), &status) != 0) return systemFailure(errno);
   if (!S_ISREG(status.st_mode)) return notRegular();
-  std::size_t length = 0;
-  LoadReport read = readPieces(file.get(), static_cast<std::size_t>(status.st_size), text, &length);
+  LoadReport read = readPieces(file.get(), static_cast<std::size_t>(status.st_size), text);
   if (read.status != LoadStatus::kLoaded) return read;
-  head->assign(text->text(), std::min<std::size_t>(length, 4));
-  text->normalizeLineEnds();
+  if (wideEncodingOf(text->text(), text->size()) == WideEncoding::kNone) text->normalizeLineEnds();
   return read;
 }
 

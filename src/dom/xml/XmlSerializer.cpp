@@ -10,6 +10,7 @@
 #include "FileReading.h"
 #include "LoadReporting.h"
 #include "PreparedText.h"
+#include "Transcoding.h"
 
 namespace tolv {
 namespace data {
@@ -31,31 +32,17 @@ namespace {
 // not pass; a deeper one grows the stack as it goes.
 constexpr std::size_t kUsualDepth = 16;
 
-// TinyXML reads 8-bit text only. UTF-32 and UTF-16 show by their byte-order marks, and
-// without one by the NUL bytes around the '<' that starts a document.
-const char* wideEncoding(const std::string& head) {
-  int b[4] = {-1, -1, -1, -1};  // -1 where the text is shorter
-  for (std::size_t i = 0; i < head.size() && i < 4; ++i) b[i] = static_cast<unsigned char>(head[i]);
-  const bool utf32 = (b[0] == 0 && b[1] == 0 && b[2] == 0xFE && b[3] == 0xFF) ||
-                     (b[0] == 0xFF && b[1] == 0xFE && b[2] == 0 && b[3] == 0) ||
-                     (b[0] == 0 && b[1] == 0 && b[2] == 0 && b[3] == '<') ||
-                     (b[0] == '<' && b[1] == 0 && b[2] == 0 && b[3] == 0);
-  if (utf32) return "UTF-32";
-  const bool utf16 = (b[0] == 0xFE && b[1] == 0xFF) || (b[0] == 0xFF && b[1] == 0xFE) ||
-                     (b[0] == 0 && b[1] == '<' && b[2] == 0 && b[3] > 0) ||
-                     (b[0] == '<' && b[1] == 0 && b[2] > 0 && b[3] == 0);
-  return utf16 ? "UTF-16" : nullptr;
-}
-
-// Why TinyXML's document has no root element.
-LoadReport parseFailure(const TiXmlDocument& document, PreparedText& text,
-                        const std::string& head) {
-  const char* const wide = wideEncoding(head);
-  if (wide != nullptr) {
-    return makeReport(LoadStatus::kUnsupportedEncoding,
-                      std::string("encoded in ") + wide + ", which TinyXML cannot read");
+// TinyXML reads 8-bit text only: a text in UTF-16 or UTF-32 is handed to it as UTF-8. The
+// place of a fault counts the characters transcoded before it.
+LoadReport transcodeWide(const char* data, std::size_t size, WideEncoding encoding,
+                         PreparedText* text) {
+  TranscodingFault fault;
+  if (transcodeToUtf8(data, size, encoding, text, &fault)) {
+    return LoadReport{LoadStatus::kLoaded, {}, 0, 0};
   }
-  return xml::parseFailure(document, text);
+  const PreparedText::Place place = text->placeOf(fault.offset);
+  return makeReport(LoadStatus::kUnsupportedEncoding, std::move(fault.description), place.line,
+                    place.column);
 }
 
 // A slot may destroy the serializer, and with it the signal that is firing, which
@@ -89,10 +76,16 @@ bool XmlSerializer::parse(const std::string& fileName, bool emitSignals) {
   if (document_) reset();
   emitSignals_ = emitSignals;
   PreparedText text;
-  std::string head;
-  LoadReport read = readFile(fileName, &text, &head);
+  LoadReport read = readFile(fileName, &text);
   if (read.status != LoadStatus::kLoaded) return refuse(std::move(read));
-  return load(&text, head, fileName.c_str());
+  const WideEncoding encoding = wideEncodingOf(text.text(), text.size());
+  if (encoding == WideEncoding::kNone) return load(&text, fileName.c_str());
+  PreparedText transcoded;
+  LoadReport ready = transcodeWide(text.text(), text.size(), encoding, &transcoded);
+  if (ready.status != LoadStatus::kLoaded) return refuse(std::move(ready));
+  text.release();
+  transcoded.normalizeLineEnds();
+  return load(&transcoded, fileName.c_str());
 }
 
 bool XmlSerializer::parseData(const std::string& data, bool emitSignals) {
@@ -100,8 +93,14 @@ bool XmlSerializer::parseData(const std::string& data, bool emitSignals) {
   if (document_) reset();
   emitSignals_ = emitSignals;
   PreparedText text;
-  text.assign(data.data(), data.size());
-  return load(&text, data.substr(0, 4), "data_to_parse");
+  const WideEncoding encoding = wideEncodingOf(data.data(), data.size());
+  if (encoding == WideEncoding::kNone) {
+    text.assign(data.data(), data.size());
+  } else {
+    LoadReport ready = transcodeWide(data.data(), data.size(), encoding, &text);
+    if (ready.status != LoadStatus::kLoaded) return refuse(std::move(ready));
+  }
+  return load(&text, "data_to_parse");
 }
 
 bool XmlSerializer::refuse(LoadReport report) {
@@ -112,7 +111,7 @@ bool XmlSerializer::refuse(LoadReport report) {
 
 // Every decision is recorded where it is taken: by the walk, by the count of lines and
 // columns, by TinyXML's document. Places are counted on failure only.
-bool XmlSerializer::load(PreparedText* text, const std::string& head, const char* documentName) {
+bool XmlSerializer::load(PreparedText* text, const char* documentName) {
   const PreparedText::Verdict verdict = text->check(kMaxDepth, kMaxAttributes);
   if (verdict != PreparedText::Verdict::kReady) return refuse(walkFailure(verdict, *text));
   if (!text->countsWithin(static_cast<std::size_t>(kMaxLineOrColumn) - 1)) {
@@ -121,9 +120,10 @@ bool XmlSerializer::load(PreparedText* text, const std::string& head, const char
   }
   const auto document = boost::make_shared<TiXmlDocument>(documentName);
   document->SetTabSize(1);
-  document->Parse(text->text(), nullptr, TIXML_DEFAULT_ENCODING);
+  document->Parse(text->text(), nullptr,
+                  text->forcesUtf8() ? TIXML_ENCODING_UTF8 : TIXML_DEFAULT_ENCODING);
   TiXmlElement* const root = document->Error() ? nullptr : document->RootElement();
-  if (root == nullptr) return refuse(parseFailure(*document, *text, head));
+  if (root == nullptr) return refuse(parseFailure(*document, *text));
   document_ = document;
   rootElement_ = root;
   report_ = loadedReport(*text);
