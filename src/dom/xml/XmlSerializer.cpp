@@ -214,6 +214,35 @@ LoadReport loadedReport(const TiXmlElement& root, const char* end, const Prepare
   return LoadReport{LoadStatus::kLoaded, {}, 0, 0};
 }
 
+// Occurrences of `byte` in `text`, counted up to `most` + 1.
+std::size_t countUpTo(const PreparedText& text, char byte, std::size_t most) {
+  std::size_t count = 0;
+  const char* const end = text.text() + text.size();
+  for (const char* p = text.text(); count <= most; ++p, ++count) {
+    p = static_cast<const char*>(std::memchr(p, byte, static_cast<std::size_t>(end - p)));
+    if (p == nullptr) break;
+  }
+  return count;
+}
+
+// Texts up to this size are counted before they are walked.
+constexpr std::size_t kCountedSize = std::size_t{64} << 10;
+
+// Whether the walk before TinyXML's parse can be left out: a text with no more '<' than
+// elements may nest, no more '=' than one element may carry attributes (TinyXML refuses an
+// attribute without one) and no DOCTYPE, which the walk alone would change, can be neither
+// refused by the walk nor read differently by TinyXML. A short text is counted faster than
+// it is walked; the walk still runs where a report needs what it measures.
+bool walkCannotRefuse(const PreparedText& text) {
+  constexpr char kDoctype[] = "<!DOCTYPE";
+  return text.size() <= kCountedSize &&
+         countUpTo(text, '<', XmlSerializer::kMaxDepth) <=
+             static_cast<std::size_t>(XmlSerializer::kMaxDepth) &&
+         countUpTo(text, '=', XmlSerializer::kMaxAttributes) <=
+             static_cast<std::size_t>(XmlSerializer::kMaxAttributes) &&
+         ::memmem(text.text(), text.size(), kDoctype, sizeof(kDoctype) - 1) == nullptr;
+}
+
 // A slot may destroy the serializer, and with it the signal that is firing, which
 // Boost.Signals2 still uses after the slot returns. A share of the signal's state, taken
 // through its protected lock_pimpl() as Boost's own weak signals do, keeps that alive.
@@ -269,8 +298,11 @@ bool XmlSerializer::refuse(LoadReport report) {
 // Every decision is recorded where it is taken: by the walk, by the count of lines and
 // columns, by TinyXML's document. Places are counted on failure only.
 bool XmlSerializer::load(PreparedText* text, const std::string& head, const char* documentName) {
-  const PreparedText::Verdict verdict = text->check(kMaxDepth, kMaxAttributes);
-  if (verdict != PreparedText::Verdict::kReady) return refuse(walkFailure(verdict, *text));
+  const bool walked = !walkCannotRefuse(*text);
+  if (walked) {
+    const PreparedText::Verdict verdict = text->check(kMaxDepth, kMaxAttributes);
+    if (verdict != PreparedText::Verdict::kReady) return refuse(walkFailure(verdict, *text));
+  }
   if (!text->countsWithin(static_cast<std::size_t>(kMaxLineOrColumn) - 1)) {
     return refuse(
         makeReport(LoadStatus::kTooLarge, "more lines, or a longer line, than TinyXML can count"));
@@ -279,6 +311,12 @@ bool XmlSerializer::load(PreparedText* text, const std::string& head, const char
   document->SetTabSize(1);
   const char* const end = document->Parse(text->text(), nullptr, TIXML_DEFAULT_ENCODING);
   TiXmlElement* const root = document->Error() ? nullptr : document->RootElement();
+  // A failure, or text after the root, is reported with what the walk measures; it leaves a
+  // text without a DOCTYPE as it is, so walking it now finds what it would have found first.
+  if (!walked && (root == nullptr || (end != nullptr && *end != '\0'))) {
+    const PreparedText::Verdict verdict = text->check(kMaxDepth, kMaxAttributes);
+    if (verdict != PreparedText::Verdict::kReady) return refuse(walkFailure(verdict, *text));
+  }
   if (root == nullptr) return refuse(parseFailure(*document, *text, head));
   document_ = document;
   rootElement_ = root;
