@@ -134,7 +134,7 @@ void XmlNode::parse(TiXmlElement* element) {
   const SortedAttributes sorted(*element);
   attributes_.reserve(attributes_.size() + sorted.size());
   for (const TiXmlAttribute* attribute : sorted) {
-    attributes_.insert(AttributeMap::value_type(attribute->NameTStr(), attribute->ValueStr()));
+    attributes_.try_emplace(attribute->NameTStr(), attribute->ValueStr());
   }
 }
 
