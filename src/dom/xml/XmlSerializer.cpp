@@ -4,6 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include <tinyxml.h>
 
 #include <algorithm>
@@ -214,15 +218,53 @@ LoadReport loadedReport(const TiXmlElement& root, const char* end, const Prepare
   return LoadReport{LoadStatus::kLoaded, {}, 0, 0};
 }
 
-// Occurrences of `byte` in `text`, counted up to `most` + 1.
-std::size_t countUpTo(const PreparedText& text, char byte, std::size_t most) {
-  std::size_t count = 0;
-  const char* const end = text.text() + text.size();
-  for (const char* p = text.text(); count <= most; ++p, ++count) {
-    p = static_cast<const char*>(std::memchr(p, byte, static_cast<std::size_t>(end - p)));
-    if (p == nullptr) break;
+// The bytes that decide whether the walk can be left out: '<' and '=' counted, and whether
+// any '!' (which starts a DOCTYPE, among others) stands in the text.
+struct DecidingBytes {
+  std::size_t opens = 0;
+  std::size_t equals = 0;
+  bool bang = false;
+};
+
+#ifdef __SSE2__
+std::size_t sumOfLanes(__m128i counts) {
+  const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
+  return static_cast<std::size_t>(_mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4));
+}
+#endif
+
+// 16 bytes at a time: the text's NUL padding lets a load start at any of its bytes, and
+// matches none of the three.
+DecidingBytes countDecidingBytes(const PreparedText& text) {
+  DecidingBytes counts;
+  const char* const bytes = text.text();
+#ifdef __SSE2__
+  const __m128i open = _mm_set1_epi8('<');
+  const __m128i equal = _mm_set1_epi8('=');
+  const __m128i bang = _mm_set1_epi8('!');
+  __m128i bangs = _mm_setzero_si128();
+  for (std::size_t at = 0; at < text.size();) {
+    // A byte lane counts up to 255 before the lanes are summed.
+    __m128i opens = _mm_setzero_si128();
+    __m128i equals = _mm_setzero_si128();
+    for (int step = 0; step < 255 && at < text.size(); ++step, at += 16) {
+      const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+      opens = _mm_sub_epi8(opens, _mm_cmpeq_epi8(chunk, open));
+      equals = _mm_sub_epi8(equals, _mm_cmpeq_epi8(chunk, equal));
+      bangs = _mm_or_si128(bangs, _mm_cmpeq_epi8(chunk, bang));
+    }
+    counts.opens += sumOfLanes(opens);
+    counts.equals += sumOfLanes(equals);
   }
-  return count;
+  counts.bang = _mm_movemask_epi8(bangs) != 0;
+#else
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    counts.opens += bytes[at] == '<' ? 1 : 0;
+    counts.equals += bytes[at] == '=' ? 1 : 0;
+    counts.bang = counts.bang || bytes[at] == '!';
+  }
+#endif
+  return counts;
 }
 
 // Texts up to this size are counted before they are walked.
@@ -234,13 +276,13 @@ constexpr std::size_t kCountedSize = std::size_t{64} << 10;
 // refused by the walk nor read differently by TinyXML. A short text is counted faster than
 // it is walked; the walk still runs where a report needs what it measures.
 bool walkCannotRefuse(const PreparedText& text) {
+  if (text.size() > kCountedSize) return false;
+  const DecidingBytes counts = countDecidingBytes(text);
   constexpr char kDoctype[] = "<!DOCTYPE";
-  return text.size() <= kCountedSize &&
-         countUpTo(text, '<', XmlSerializer::kMaxDepth) <=
-             static_cast<std::size_t>(XmlSerializer::kMaxDepth) &&
-         countUpTo(text, '=', XmlSerializer::kMaxAttributes) <=
-             static_cast<std::size_t>(XmlSerializer::kMaxAttributes) &&
-         ::memmem(text.text(), text.size(), kDoctype, sizeof(kDoctype) - 1) == nullptr;
+  return counts.opens <= static_cast<std::size_t>(XmlSerializer::kMaxDepth) &&
+         counts.equals <= static_cast<std::size_t>(XmlSerializer::kMaxAttributes) &&
+         (!counts.bang ||
+          ::memmem(text.text(), text.size(), kDoctype, sizeof(kDoctype) - 1) == nullptr);
 }
 
 // A slot may destroy the serializer, and with it the signal that is firing, which
