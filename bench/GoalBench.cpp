@@ -7,7 +7,7 @@
 // left; the time is the thread's CPU time of whole load cycles. A goal's figure is the median
 // of the rounds' ratios, printed with their lowest and highest. Peak memory is measured in
 // processes of their own (this program again, with --peak-of), each on a fresh heap.
-// FILE names real files: iso_639-3.xml among them gives its goal row. Prints a markdown table.
+// FILE names real files, each a goal row of its own. Prints a markdown table.
 
 #include <tinyxml.h>
 #include <unistd.h>
@@ -218,8 +218,7 @@ void timedGoals(const Options& options) {
   versusTinyXml("(c) nested 200 deep / TinyXML", 1.15, nested, Mode::kOff);
   versusTinyXml("(d) one element of 1,024 attributes / TinyXML", 1.05, maxAttributes, Mode::kOff);
   for (const std::string& file : options.files) {
-    const double target = baseName(file) == "iso_639-3.xml" ? 1.30 : 1.35;
-    versusTinyXml(baseName(file) + " / TinyXML", target, textsOf({readWhole(file)}), Mode::kOff);
+    versusTinyXml(baseName(file) + " / TinyXML", 1.30, textsOf({readWhole(file)}), Mode::kOff);
   }
   versusOff("(a) one no-op slot on each signal / off", 1.10, records, Mode::kOnWithSlots);
   versusOff("(a) notifications on without slots / off", 1.03, records, Mode::kOnWithoutSlots);
