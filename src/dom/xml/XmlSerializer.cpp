@@ -4,7 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#ifdef __SSE2__
+// With TOLV_DATA_PORTABLE the code for platforms without SSE2 is built in place of the fast
+// path, so that it is compiled and tested on this platform too.
+#if defined(__SSE2__) && !defined(TOLV_DATA_PORTABLE)
+#define TOLV_DATA_USE_SSE2
 #include <emmintrin.h>
 #endif
 
@@ -14,6 +17,7 @@
 #include <boost/make_shared.hpp>
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 #include <utility>
 
 #include "BuiltNode.h"
@@ -226,7 +230,7 @@ struct DecidingBytes {
   bool bang = false;
 };
 
-#ifdef __SSE2__
+#ifdef TOLV_DATA_USE_SSE2
 std::size_t sumOfLanes(__m128i counts) {
   const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
   return static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
@@ -239,7 +243,7 @@ std::size_t sumOfLanes(__m128i counts) {
 DecidingBytes countDecidingBytes(const PreparedText& text) {
   DecidingBytes counts;
   const char* const bytes = text.text();
-#ifdef __SSE2__
+#ifdef TOLV_DATA_USE_SSE2
   const __m128i open = _mm_set1_epi8('<');
   const __m128i equal = _mm_set1_epi8('=');
   const __m128i bang = _mm_set1_epi8('!');
@@ -279,11 +283,10 @@ constexpr std::size_t kCountedSize = std::size_t{64} << 10;
 bool walkCannotRefuse(const PreparedText& text) {
   if (text.size() > kCountedSize) return false;
   const DecidingBytes counts = countDecidingBytes(text);
-  constexpr char kDoctype[] = "<!DOCTYPE";
   return counts.opens <= static_cast<std::size_t>(XmlSerializer::kMaxDepth) &&
          counts.equals <= static_cast<std::size_t>(XmlSerializer::kMaxAttributes) &&
          (!counts.bang ||
-          ::memmem(text.text(), text.size(), kDoctype, sizeof(kDoctype) - 1) == nullptr);
+          std::string_view(text.text(), text.size()).find("<!DOCTYPE") == std::string_view::npos);
 }
 
 // A slot may destroy the serializer, and with it the signal that is firing, which
