@@ -213,6 +213,34 @@ bool walkCannotRefuse(const PreparedText& text) {
           std::string_view(text.text(), text.size()).find("<!DOCTYPE") == std::string_view::npos);
 }
 
+// Whether TinyXML read the whole text into `document` and kept none of it out of the tree:
+// the parse ended at the text's end, the document holds declarations and comments, the root
+// and comments after it, and no node anywhere is unknown to TinyXML. Everything the walk
+// reports as left out shows as one of these; a document that passes leaves the walk nothing
+// to report, and one that does not is walked.
+bool nothingLeftOut(const TiXmlDocument& document, const TiXmlElement& root, const char* end) {
+  if (end == nullptr || *end != '\0') return false;
+  bool afterRoot = false;
+  for (const TiXmlNode* node = document.FirstChild(); node != nullptr; node = node->NextSibling()) {
+    const int type = node->Type();
+    const bool kept = node == &root || type == TiXmlNode::TINYXML_COMMENT ||
+                      (type == TiXmlNode::TINYXML_DECLARATION && !afterRoot);
+    if (!kept) return false;
+    afterRoot = afterRoot || node == &root;
+  }
+  // Depth first through the root's subtree, by the links TinyXML keeps.
+  for (const TiXmlNode* node = root.FirstChild(); node != nullptr;) {
+    if (node->Type() == TiXmlNode::TINYXML_UNKNOWN) return false;
+    if (node->FirstChild() != nullptr) {
+      node = node->FirstChild();
+      continue;
+    }
+    while (node != &root && node->NextSibling() == nullptr) node = node->Parent();
+    node = node != &root ? node->NextSibling() : nullptr;
+  }
+  return true;
+}
+
 // A slot may destroy the serializer, and with it the signal that is firing, which
 // Boost.Signals2 still uses after the slot returns. A share of the signal's state, taken
 // through its protected lock_pimpl() as Boost's own weak signals do, keeps that alive.
@@ -279,18 +307,20 @@ bool XmlSerializer::load(PreparedText* text, const std::string& head, const char
   }
   const auto document = boost::make_shared<TiXmlDocument>(documentName);
   document->SetTabSize(1);
-  document->Parse(text->text(), nullptr, TIXML_DEFAULT_ENCODING);
+  const char* const end = document->Parse(text->text(), nullptr, TIXML_DEFAULT_ENCODING);
   TiXmlElement* const root = document->Error() ? nullptr : document->RootElement();
-  // A failure, or text after the root, is reported with what the walk measures; it leaves a
-  // text without a DOCTYPE as it is, so walking it now finds what it would have found first.
-  if (!walked && (root == nullptr || (end != nullptr && *end != '\0'))) {
+  // A failure, or anything TinyXML kept out of the tree, is reported with what the walk
+  // measures; it leaves a text without a DOCTYPE as it is, so walking it now finds what it
+  // would have found first.
+  const bool walkNow = !walked && (root == nullptr || !nothingLeftOut(*document, *root, end));
+  if (walkNow) {
     const PreparedText::Verdict verdict = text->check(kMaxDepth, kMaxAttributes);
     if (verdict != PreparedText::Verdict::kReady) return refuse(walkFailure(verdict, *text));
   }
   if (root == nullptr) return refuse(parseFailure(*document, *text, head));
   document_ = document;
   rootElement_ = root;
-  report_ = loadedReport(*text);
+  report_ = walked || walkNow ? loadedReport(*text) : LoadReport{LoadStatus::kLoaded, {}, 0, 0};
   // TinyXML's document keeps nothing of the text, so it goes before the tree is built: the
   // peak of a load is then the document with either the text or the tree, never all three.
   text->release();
