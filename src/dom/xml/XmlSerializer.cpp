@@ -23,6 +23,7 @@
 #include "BuiltNode.h"
 #include "LoadReporting.h"
 #include "PreparedText.h"
+#include "Transcoding.h"
 
 namespace tolv {
 namespace data {
@@ -72,7 +73,8 @@ LoadReport systemFailure(int error) {
 constexpr std::size_t kFirstPiece = std::size_t{16} << 20;
 
 // Reads the bytes of `file`, `size` of them at most, up to the piece that holds a NUL byte.
-// Whatever follows the first NUL byte is no part of the text.
+// Whatever follows the first NUL byte is no part of the text; in a wide encoding NUL bytes
+// are part of its characters, and the text ends at its first NUL character once transcoded.
 LoadReport readPieces(int file, std::size_t size, PreparedText* text) {
   std::size_t capacity = std::min(size, kFirstPiece);
   char* buffer = text->prepareBuffer(capacity);
@@ -80,7 +82,10 @@ LoadReport readPieces(int file, std::size_t size, PreparedText* text) {
   std::size_t scanned = 0;
   while (filled < size) {
     if (filled == capacity) {
-      if (std::memchr(buffer + scanned, '\0', filled - scanned) != nullptr) break;
+      if (wideEncodingOf(buffer, filled) == WideEncoding::kNone &&
+          std::memchr(buffer + scanned, '\0', filled - scanned) != nullptr) {
+        break;
+      }
       scanned = filled;
       capacity = size - capacity > capacity ? 2 * capacity : size;
       buffer = text->growBuffer(capacity);
@@ -99,9 +104,9 @@ LoadReport readPieces(int file, std::size_t size, PreparedText* text) {
 // Reads a file as TinyXML's LoadFile does, the size it has when opened, with its line ends
 // normalized, but up to its first NUL byte. Only regular files are opened, so that a FIFO, a
 // device or a directory cannot block, stream forever or throw; the check is made again on
-// the opened file, which may not be the one looked at. `head` keeps the first bytes as they
-// are in the file, which tell a wide encoding.
-LoadReport readFile(const std::string& fileName, PreparedText* text, std::string* head) {
+// the opened file, which may not be the one looked at. The bytes of a wide encoding are kept
+// as they are: their line ends are normalized once they are transcoded.
+LoadReport readFile(const std::string& fileName, PreparedText* text) {
   if (fileName.find('\0') != std::string::npos) return systemFailure(ENOENT);
   struct stat status = {};
   if (::stat(fileName.c_str(), &status) != 0) return systemFailure(errno);
@@ -114,44 +119,32 @@ LoadReport readFile(const std::string& fileName, PreparedText* text, std::string
   if (!S_ISREG(status.st_mode)) return notRegular();
   LoadReport read = readPieces(file.get(), static_cast<std::size_t>(status.st_size), text);
   if (read.status != LoadStatus::kLoaded) return read;
-  head->assign(text->text(), std::min<std::size_t>(text->size(), 4));
-  text->normalizeLineEnds();
+  if (wideEncodingOf(text->text(), text->size()) == WideEncoding::kNone) text->normalizeLineEnds();
   return read;
 }
 
-// TinyXML reads 8-bit text only. UTF-32 and UTF-16 show by their byte-order marks, and
-// without one by the NUL bytes around the '<' that starts a document.
-const char* wideEncoding(const std::string& head) {
-  int b[4] = {-1, -1, -1, -1};  // -1 where the text is shorter
-  for (std::size_t i = 0; i < head.size() && i < 4; ++i) b[i] = static_cast<unsigned char>(head[i]);
-  const bool utf32 = (b[0] == 0 && b[1] == 0 && b[2] == 0xFE && b[3] == 0xFF) ||
-                     (b[0] == 0xFF && b[1] == 0xFE && b[2] == 0 && b[3] == 0) ||
-                     (b[0] == 0 && b[1] == 0 && b[2] == 0 && b[3] == '<') ||
-                     (b[0] == '<' && b[1] == 0 && b[2] == 0 && b[3] == 0);
-  if (utf32) return "UTF-32";
-  const bool utf16 = (b[0] == 0xFE && b[1] == 0xFF) || (b[0] == 0xFF && b[1] == 0xFE) ||
-                     (b[0] == 0 && b[1] == '<' && b[2] == 0 && b[3] > 0) ||
-                     (b[0] == '<' && b[1] == 0 && b[2] > 0 && b[3] == 0);
-  return utf16 ? "UTF-16" : nullptr;
-}
-
-// Why TinyXML's document has no root element.
-LoadReport parseFailure(const TiXmlDocument& document, PreparedText& text,
-                        const std::string& head) {
-  const char* const wide = wideEncoding(head);
-  if (wide != nullptr) {
-    return makeReport(LoadStatus::kUnsupportedEncoding,
-                      std::string("encoded in ") + wide + ", which TinyXML cannot read");
+// TinyXML reads 8-bit text only: a text in UTF-16 or UTF-32 is handed to it as UTF-8. The
+// place of a fault counts the characters transcoded before it.
+LoadReport transcodeWide(const char* data, std::size_t size, WideEncoding encoding,
+                         PreparedText* text) {
+  TranscodingFault fault;
+  if (transcodeToUtf8(data, size, encoding, text, &fault)) {
+    return LoadReport{LoadStatus::kLoaded, {}, 0, 0};
   }
-  return xml::parseFailure(document, text);
+  const PreparedText::Place place = text->placeOf(fault.offset);
+  return makeReport(LoadStatus::kUnsupportedEncoding, std::move(fault.description), place.line,
+                    place.column);
 }
 
 // The bytes that decide whether the walk can be left out: '<' and '=' counted, and whether
-// any '!' (which starts a DOCTYPE, among others) stands in the text.
+// any '!' (which starts a DOCTYPE, among others), any '&' (which starts a character
+// reference) or any byte past ASCII stands in the text.
 struct DecidingBytes {
   std::size_t opens = 0;
   std::size_t equals = 0;
   bool bang = false;
+  bool ampersand = false;
+  bool beyondAscii = false;
 };
 
 #ifdef TOLV_DATA_USE_SSE2
@@ -163,7 +156,7 @@ std::size_t sumOfLanes(__m128i counts) {
 #endif
 
 // 16 bytes at a time: the text's NUL padding lets a load start at any of its bytes, and
-// matches none of the three.
+// matches none of them.
 DecidingBytes countDecidingBytes(const PreparedText& text) {
   DecidingBytes counts;
   const char* const bytes = text.text();
@@ -171,7 +164,10 @@ DecidingBytes countDecidingBytes(const PreparedText& text) {
   const __m128i open = _mm_set1_epi8('<');
   const __m128i equal = _mm_set1_epi8('=');
   const __m128i bang = _mm_set1_epi8('!');
+  const __m128i ampersand = _mm_set1_epi8('&');
   __m128i bangs = _mm_setzero_si128();
+  __m128i ampersands = _mm_setzero_si128();
+  __m128i all = _mm_setzero_si128();
   for (std::size_t at = 0; at < text.size();) {
     // A byte lane counts up to 255 before the lanes are summed.
     __m128i opens = _mm_setzero_si128();
@@ -181,16 +177,22 @@ DecidingBytes countDecidingBytes(const PreparedText& text) {
       opens = _mm_sub_epi8(opens, _mm_cmpeq_epi8(chunk, open));
       equals = _mm_sub_epi8(equals, _mm_cmpeq_epi8(chunk, equal));
       bangs = _mm_or_si128(bangs, _mm_cmpeq_epi8(chunk, bang));
+      ampersands = _mm_or_si128(ampersands, _mm_cmpeq_epi8(chunk, ampersand));
+      all = _mm_or_si128(all, chunk);
     }
     counts.opens += sumOfLanes(opens);
     counts.equals += sumOfLanes(equals);
   }
   counts.bang = _mm_movemask_epi8(bangs) != 0;
+  counts.ampersand = _mm_movemask_epi8(ampersands) != 0;
+  counts.beyondAscii = _mm_movemask_epi8(all) != 0;
 #else
   for (std::size_t at = 0; at < text.size(); ++at) {
     counts.opens += bytes[at] == '<' ? 1 : 0;
     counts.equals += bytes[at] == '=' ? 1 : 0;
     counts.bang = counts.bang || bytes[at] == '!';
+    counts.ampersand = counts.ampersand || bytes[at] == '&';
+    counts.beyondAscii = counts.beyondAscii || static_cast<unsigned char>(bytes[at]) >= 0x80;
   }
 #endif
   return counts;
@@ -202,15 +204,19 @@ constexpr std::size_t kCountedSize = std::size_t{64} << 10;
 // Whether the walk before TinyXML's parse can be left out: a text with no more '<' than
 // elements may nest, no more '=' than one element may carry attributes (TinyXML refuses an
 // attribute without one) and no DOCTYPE, which the walk alone would change, can be neither
-// refused by the walk nor read differently by TinyXML. A short text is counted faster than
-// it is walked; the walk still runs where a report needs what it measures.
+// refused by the walk nor read differently by TinyXML. The walk also decides whether TinyXML
+// reads the text as UTF-8; in ASCII without character references both of TinyXML's readings
+// give the same document, so the decision can wait. A short text is counted faster than it
+// is walked; the walk still runs where a report needs what it measures.
 bool walkCannotRefuse(const PreparedText& text) {
   if (text.size() > kCountedSize) return false;
   const DecidingBytes counts = countDecidingBytes(text);
+  const std::string_view bytes(text.text(), text.size());
   return counts.opens <= static_cast<std::size_t>(XmlSerializer::kMaxDepth) &&
          counts.equals <= static_cast<std::size_t>(XmlSerializer::kMaxAttributes) &&
-         (!counts.bang ||
-          std::string_view(text.text(), text.size()).find("<!DOCTYPE") == std::string_view::npos);
+         !counts.beyondAscii &&
+         (!counts.bang || bytes.find("<!DOCTYPE") == std::string_view::npos) &&
+         (!counts.ampersand || bytes.find("&#") == std::string_view::npos);
 }
 
 // Whether TinyXML read the whole text into `document` and kept none of it out of the tree:
@@ -272,10 +278,16 @@ bool XmlSerializer::parse(const std::string& fileName, bool emitSignals) {
   if (document_) reset();
   emitSignals_ = emitSignals;
   PreparedText text;
-  std::string head;
-  LoadReport read = readFile(fileName, &text, &head);
+  LoadReport read = readFile(fileName, &text);
   if (read.status != LoadStatus::kLoaded) return refuse(std::move(read));
-  return load(&text, head, fileName.c_str());
+  const WideEncoding encoding = wideEncodingOf(text.text(), text.size());
+  if (encoding == WideEncoding::kNone) return load(&text, fileName.c_str());
+  PreparedText transcoded;
+  LoadReport ready = transcodeWide(text.text(), text.size(), encoding, &transcoded);
+  if (ready.status != LoadStatus::kLoaded) return refuse(std::move(ready));
+  text.release();
+  transcoded.normalizeLineEnds();
+  return load(&transcoded, fileName.c_str());
 }
 
 bool XmlSerializer::parseData(const std::string& data, bool emitSignals) {
@@ -283,8 +295,14 @@ bool XmlSerializer::parseData(const std::string& data, bool emitSignals) {
   if (document_) reset();
   emitSignals_ = emitSignals;
   PreparedText text;
-  text.assign(data.data(), data.size());
-  return load(&text, data.substr(0, 4), "data_to_parse");
+  const WideEncoding encoding = wideEncodingOf(data.data(), data.size());
+  if (encoding == WideEncoding::kNone) {
+    text.assign(data.data(), data.size());
+  } else {
+    LoadReport ready = transcodeWide(data.data(), data.size(), encoding, &text);
+    if (ready.status != LoadStatus::kLoaded) return refuse(std::move(ready));
+  }
+  return load(&text, "data_to_parse");
 }
 
 bool XmlSerializer::refuse(LoadReport report) {
@@ -295,7 +313,7 @@ bool XmlSerializer::refuse(LoadReport report) {
 
 // Every decision is recorded where it is taken: by the walk, by the count of lines and
 // columns, by TinyXML's document. Places are counted on failure only.
-bool XmlSerializer::load(PreparedText* text, const std::string& head, const char* documentName) {
+bool XmlSerializer::load(PreparedText* text, const char* documentName) {
   const bool walked = !walkCannotRefuse(*text);
   if (walked) {
     const PreparedText::Verdict verdict = text->check(kMaxDepth, kMaxAttributes);
@@ -307,7 +325,8 @@ bool XmlSerializer::load(PreparedText* text, const std::string& head, const char
   }
   const auto document = boost::make_shared<TiXmlDocument>(documentName);
   document->SetTabSize(1);
-  const char* const end = document->Parse(text->text(), nullptr, TIXML_DEFAULT_ENCODING);
+  const char* const end = document->Parse(
+      text->text(), nullptr, text->forcesUtf8() ? TIXML_ENCODING_UTF8 : TIXML_DEFAULT_ENCODING);
   TiXmlElement* const root = document->Error() ? nullptr : document->RootElement();
   // A failure, or anything TinyXML kept out of the tree, is reported with what the walk
   // measures; it leaves a text without a DOCTYPE as it is, so walking it now finds what it
@@ -317,7 +336,7 @@ bool XmlSerializer::load(PreparedText* text, const std::string& head, const char
     const PreparedText::Verdict verdict = text->check(kMaxDepth, kMaxAttributes);
     if (verdict != PreparedText::Verdict::kReady) return refuse(walkFailure(verdict, *text));
   }
-  if (root == nullptr) return refuse(parseFailure(*document, *text, head));
+  if (root == nullptr) return refuse(parseFailure(*document, *text));
   document_ = document;
   rootElement_ = root;
   report_ = walked || walkNow ? loadedReport(*text) : LoadReport{LoadStatus::kLoaded, {}, 0, 0};
