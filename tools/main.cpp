@@ -75,9 +75,10 @@ const char kHelp[] =
     "\n"
     "A FILE of - is read from standard input. With several FILEs each line of output starts\n"
     "with FILE: ({\"file\": ..., \"node\" or \"value\": ...} with --json). A document that\n"
-    "cannot be loaded is named on standard error with the reason; with --json it is also a\n"
-    "line {\"file\", \"status\", \"description\", \"line\", \"column\"} on standard output, as\n"
-    "is a warning (\"status\": \"LoadedPartly\").\n"
+    "cannot be loaded is named on standard error with the reason. With --json, standard\n"
+    "output also gets a line {\"file\", \"loaded\": false, \"status\", \"description\"} for it,\n"
+    "with \"line\" and \"column\" where the reason has a place, and one with \"loaded\": true\n"
+    "before a document loaded with a warning.\n"
     "\n"
     "Exit status: 0 every document loaded (and PATH found), 1 a document failed to load or\n"
     "the output could not be written, 2 wrong usage, 3 PATH not found.\n";
@@ -132,6 +133,14 @@ class DocumentPrinter {
   }
 
   const std::string& prefix() const { return prefix_; }
+
+  /// With --json, a line for a load that failed or warns, beside the message for a person.
+  void printLoadRecord(const tolv::tools::LoadOutcome& outcome) {
+    if (options_.mode != OutputMode::kJson) return;
+    if (outcome.verdict == LoadOutcome::Verdict::kLoaded) return;
+    const bool loaded = outcome.verdict == LoadOutcome::Verdict::kLoadedWithWarning;
+    printer_->out() << tolv::tools::toJson(file_, loaded, outcome.report) << '\n';
+  }
 
   void printDocument(const dom::NodePtr& root) {
     if (options_.query.text.empty()) {
@@ -229,6 +238,7 @@ ExitStatus printDocuments(const Options& options, Printer* printer) {
       const LoadOutcome outcome =
           tolv::tools::loadInput(&serializer, input, events, options.strict);
       printer->errors() << tolv::tools::outcomeLine(name, outcome);
+      documents.printLoadRecord(outcome);
       if (outcome.verdict == LoadOutcome::Verdict::kFailed) {
         status = kFailure;
         continue;

@@ -297,6 +297,20 @@ const Invocation kInvocations[] = {
      "first\n",
      "partly.xml: warning: a second top-level element is not part of the tree at line 2, column "
      "1\n"},
+    {"JsonFailureIsALineOfItsOwn",
+     {"--json", "-"},
+     "<a>",
+     1,
+     "{\"file\":\"-\",\"loaded\":false,\"status\":\"Malformed\",\"description\":\"Error reading "
+     "Element value at the end of the text\",\"line\":1,\"column\":4}\n",
+     "-: Error reading Element value at the end of the text at line 1, column 4\n"},
+    {"JsonStrictFailsPartlyLoaded",
+     {"--json", "--strict", "partly.xml"},
+     "",
+     1,
+     "{\"file\":\"partly.xml\",\"loaded\":false,\"status\":\"LoadedPartly\",\"description\":\"a "
+     "second top-level element is not part of the tree\",\"line\":2,\"column\":1}\n",
+     "partly.xml: a second top-level element is not part of the tree at line 2, column 1\n"},
     {"StrictFailsPartlyLoaded",
      {"--strict", "partly.xml"},
      "",
@@ -907,6 +921,38 @@ TEST(TolvXmlJsonTest, OneLinePerDocument) {
   EXPECT_EQ(documents[0]["node"]["attributes"]["name"], "Tolv & Co");
   EXPECT_EQ(documents[1], nlohmann::json::parse(R"({"file":"-","node":{"name":"a",
             "attributes":{"x":"1"},"text":"t","children":[]}})"));
+}
+
+// With --json a failure and a warning are lines of their own, the status by its name, the
+// place where there is one; every line is JSON alone, in the order of the files.
+TEST(TolvXmlJsonTest, FailuresAndWarningsAreLinesOfTheirOwn) {
+  const RunResult result =
+      runTool({"--json", "malformed.xml", "partly.xml", "missing.xml", "-"}, "<a/>");
+  EXPECT_EQ(result.exitStatus, 1);
+  std::istringstream lines(result.out);
+  std::vector<nlohmann::json> records;
+  for (std::string line; std::getline(lines, line);) {
+    ASSERT_TRUE(nlohmann::json::accept(line)) << line;
+    records.push_back(nlohmann::json::parse(line));
+  }
+  const std::vector<nlohmann::json> expected = {
+      nlohmann::json::parse(R"({"file":"malformed.xml","loaded":false,"status":"Malformed",
+          "description":"Error reading end tag","line":3,"column":1})"),
+      nlohmann::json::parse(R"({"file":"partly.xml","loaded":true,"status":"LoadedPartly",
+          "description":"a second top-level element is not part of the tree","line":2,
+          "column":1})"),
+      nlohmann::json::parse(R"({"file":"partly.xml","node":{"name":"first","attributes":{},
+          "children":[]}})"),
+      nlohmann::json::parse(R"({"file":"missing.xml","loaded":false,"status":"NoSuchFile",
+          "description":"no such file"})"),
+      nlohmann::json::parse(R"({"file":"-","node":{"name":"a","attributes":{},
+          "children":[]}})"),
+  };
+  EXPECT_EQ(records, expected);
+  EXPECT_EQ(result.err,
+            "malformed.xml: Error reading end tag at line 3, column 1\n"
+            "partly.xml: warning: a second top-level element is not part of the tree at line 2, "
+            "column 1\nmissing.xml: no such file\n");
 }
 
 }  // namespace
