@@ -18,7 +18,7 @@ using tolv::data::dom::test::PlainNode;
 // A parent with the children b, c, b, B, "b\0x", "" and b, where the first c holds a b of its
 // own: only direct children count.
 NodePtr parentOfNamedChildren() {
-  const NodePtr parent = PlainNode::make("p");
+  NodePtr parent = PlainNode::make("p");
   for (const std::string& name :
        {std::string("b"), std::string("c"), std::string("b"), std::string("B"),
         std::string("b\0x", 3), std::string(), std::string("b")}) {
