@@ -198,7 +198,9 @@ const char kSmallTree[] =
 const char kUsageStart[] = "usage: tolv-xml ";
 
 // The check folder, walked depth first with each folder's entries in byte-wise name order.
-const char kCheckFailure[] = "check/sub/bad.xml: Error reading end tag at line 3, column 1\n";
+const char kCheckFailure[] =
+    "check/sub/bad.xml: Error reading end tag: </bad> does not match <unclosed> (opened at line "
+    "2, column 3) at line 3, column 1\n";
 
 std::string repeated(const std::string& text, int count) {
   std::string result;
@@ -251,13 +253,14 @@ const Invocation kInvocations[] = {
      "",
      1,
      "",
-     "malformed.xml: Error reading end tag at line 3, column 1\n"},
+     "malformed.xml: Error reading end tag: </a> does not match <b> (opened at line 2, column 3) "
+     "at line 3, column 1\n"},
     {"MalformedInputWithLineAndColumn",
      {"-"},
      "<a>\n\t<b x=\"1\" y>\n</a>",
      1,
      "",
-     "-: Error reading Attributes at line 2, column 12\n"},
+     "-: Error reading Attributes: attribute y has no value at line 2, column 12\n"},
     {"CommentOnlyHasNoRoot",
      {"-"},
      "<?xml version=\"1.0\"?><!-- none -->",
@@ -302,8 +305,10 @@ const Invocation kInvocations[] = {
      "<a>",
      1,
      "{\"file\":\"-\",\"loaded\":false,\"status\":\"Malformed\",\"description\":\"Error reading "
-     "Element value at the end of the text\",\"line\":1,\"column\":4}\n",
-     "-: Error reading Element value at the end of the text at line 1, column 4\n"},
+     "Element value at the end of the text: <a> (opened at line 1, column 1) is not "
+     "closed\",\"line\":1,\"column\":4}\n",
+     "-: Error reading Element value at the end of the text: <a> (opened at line 1, column 1) is "
+     "not closed at line 1, column 4\n"},
     {"JsonStrictFailsPartlyLoaded",
      {"--json", "--strict", "partly.xml"},
      "",
@@ -311,6 +316,56 @@ const Invocation kInvocations[] = {
      "{\"file\":\"partly.xml\",\"loaded\":false,\"status\":\"LoadedPartly\",\"description\":\"a "
      "second top-level element is not part of the tree\",\"line\":2,\"column\":1}\n",
      "partly.xml: a second top-level element is not part of the tree at line 2, column 1\n"},
+    // Content TinyXML cannot read is named in every mode; the tree stays what it was.
+    {"UnreadableElementWarns",
+     {"-"},
+     "<a>\n <:b/><c/>\n</a>",
+     0,
+     "a\n  c\n",
+     "-: warning: an element TinyXML cannot read is not part of the tree: <:b/> at line 2, column "
+     "2\n"},
+    {"UnreadableElementWarnsInJson",
+     {"--json", "-"},
+     "<a><!x></a>",
+     0,
+     "{\"file\":\"-\",\"loaded\":true,\"status\":\"LoadedPartly\",\"description\":\"markup "
+     "TinyXML cannot read is not part of the tree: <!x>\",\"line\":1,\"column\":4}\n"
+     "{\"name\":\"a\",\"attributes\":{},\"children\":[]}\n",
+     "-: warning: markup TinyXML cannot read is not part of the tree: <!x> at line 1, column 4\n"},
+    {"UnreadableElementWarnsInEvents",
+     {"--events", "-"},
+     "<a><:b/></a>",
+     0,
+     "node a\n",
+     "-: warning: an element TinyXML cannot read is not part of the tree: <:b/> at line 1, column "
+     "4\n"},
+    {"UnreadableElementWarnsWithGet",
+     {"--get", "a/c", "-"},
+     "<a><1b/><c/></a>",
+     0,
+     "c\n",
+     "-: warning: an element TinyXML cannot read is not part of the tree: <1b/> at line 1, column "
+     "4\n"},
+    {"EndTagAfterTheRootWarns",
+     {"-"},
+     "<a/>\n</b>",
+     0,
+     "a\n",
+     "-: warning: an end tag after the root element is not part of the tree: </b> at line 2, "
+     "column "
+     "1\n"},
+    {"StrictFailsUnreadableElement",
+     {"--strict", "-"},
+     "<a><:b/></a>",
+     1,
+     "",
+     "-: an element TinyXML cannot read is not part of the tree: <:b/> at line 1, column 4\n"},
+    {"OnlyElementUnreadableHasNoRoot",
+     {"-"},
+     "<:a/>",
+     1,
+     "",
+     "-: no root element: TinyXML cannot read the element <:a/> at line 1, column 1\n"},
     {"StrictFailsPartlyLoaded",
      {"--strict", "partly.xml"},
      "",
@@ -446,6 +501,14 @@ const Invocation kInvocations[] = {
      "2 documents, 0 failed, 1 with warnings\n",
      "partly.xml: warning: a second top-level element is not part of the tree at line 2, column "
      "1\n"},
+    {"CheckCountsEveryPartialLoad",
+     {"--check", "-", "partly.xml"},
+     "<a><:b/></a><!-- never ends",
+     0,
+     "2 documents, 0 failed, 2 with warnings\n",
+     "-: warning: an element TinyXML cannot read is not part of the tree: <:b/> at line 1, column "
+     "4\npartly.xml: warning: a second top-level element is not part of the tree at line 2, "
+     "column 1\n"},
     {"CheckStrictFailsPartlyLoaded",
      {"--check", "--strict", "partly.xml"},
      "",
@@ -457,8 +520,9 @@ const Invocation kInvocations[] = {
      "",
      1,
      "2 documents, 1 failed, 1 directory could not be read\n",
-     "@S@/walk/esc\\x1B[31m\\xFF.xml: Error reading Element value at the end of the text at "
-     "line 1, column 4\n@S@/walk/locked: directory cannot be read: Permission denied\n",
+     "@S@/walk/esc\\x1B[31m\\xFF.xml: Error reading Element value at the end of the text: <a> "
+     "(opened at line 1, column 1) is not closed at line 1, column 4\n@S@/walk/locked: directory "
+     "cannot be read: Permission denied\n",
      false,
      Setting::kUnprivileged},
     {"FileNamesAreEscaped",
@@ -466,9 +530,8 @@ const Invocation kInvocations[] = {
      "",
      1,
      "small.xml:library",
-     "@S@/walk/esc\\x1B[31m\\xFF.xml: Error reading Element value at the end of the text at line "
-     "1, "
-     "column 4\n",
+     "@S@/walk/esc\\x1B[31m\\xFF.xml: Error reading Element value at the end of the text: <a> "
+     "(opened at line 1, column 1) is not closed at line 1, column 4\n",
      true},
     {"OutOfMemoryOnOneFileOnly",
      {"@S@/big.xml", "small.xml"},
@@ -936,8 +999,13 @@ TEST(TolvXmlJsonTest, FailuresAndWarningsAreLinesOfTheirOwn) {
     records.push_back(nlohmann::json::parse(line));
   }
   const std::vector<nlohmann::json> expected = {
-      nlohmann::json::parse(R"({"file":"malformed.xml","loaded":false,"status":"Malformed",
-          "description":"Error reading end tag","line":3,"column":1})"),
+      {{"file", "malformed.xml"},
+       {"loaded", false},
+       {"status", "Malformed"},
+       {"description",
+        "Error reading end tag: </a> does not match <b> (opened at line 2, column 3)"},
+       {"line", 3},
+       {"column", 1}},
       nlohmann::json::parse(R"({"file":"partly.xml","loaded":true,"status":"LoadedPartly",
           "description":"a second top-level element is not part of the tree","line":2,
           "column":1})"),
@@ -949,10 +1017,12 @@ TEST(TolvXmlJsonTest, FailuresAndWarningsAreLinesOfTheirOwn) {
           "children":[]}})"),
   };
   EXPECT_EQ(records, expected);
-  EXPECT_EQ(result.err,
-            "malformed.xml: Error reading end tag at line 3, column 1\n"
-            "partly.xml: warning: a second top-level element is not part of the tree at line 2, "
-            "column 1\nmissing.xml: no such file\n");
+  EXPECT_EQ(
+      result.err,
+      "malformed.xml: Error reading end tag: </a> does not match <b> (opened at line 2, column "
+      "3) at line 3, column 1\n"
+      "partly.xml: warning: a second top-level element is not part of the tree at line 2, "
+      "column 1\nmissing.xml: no such file\n");
 }
 
 }  // namespace
