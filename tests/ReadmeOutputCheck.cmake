@@ -1,6 +1,7 @@
 # Runs PROGRAM [ARGUMENT] in ROOT and fails unless it exits with 0 and prints on standard
-# output exactly the README's code block that follows the first line ending in MARKER.
-#   cmake -DREADME=... -DMARKER=... -DPROGRAM=... [-DARGUMENT=...] -DROOT=...
+# output exactly the README's code block that follows the first line ending in MARKER; with
+# -DPART=ON the block must be a whole-line part of what it prints.
+#   cmake -DREADME=... -DMARKER=... -DPROGRAM=... [-DARGUMENT=...] [-DPART=ON] -DROOT=...
 #         -P ReadmeOutputCheck.cmake
 file(READ "${README}" readme)
 string(FIND "${readme}" "${MARKER}\n\n```\n" at)
@@ -27,7 +28,13 @@ execute_process(COMMAND "${PROGRAM}" ${arguments}
 if(NOT status STREQUAL "0")
   message(FATAL_ERROR "${PROGRAM} ${arguments} exited with ${status}, not 0")
 endif()
-if(NOT printed STREQUAL expected)
+if(PART)
+  string(FIND "\n${printed}" "\n${expected}" part)
+  if(part EQUAL -1)
+    message(FATAL_ERROR "${PROGRAM} ${arguments} prints\n${printed}\nwhich does not hold what "
+      "${README} shows after '${MARKER}'\n${expected}")
+  endif()
+elseif(NOT printed STREQUAL expected)
   message(FATAL_ERROR "${PROGRAM} ${arguments} prints\n${printed}\nbut ${README} shows after "
     "'${MARKER}'\n${expected}")
 endif()

@@ -1,13 +1,14 @@
 #ifndef TOLV_DATA_TESTS_TESTHELPERS_H
 #define TOLV_DATA_TESTS_TESTHELPERS_H
 
-// What the tests share: one text form of a tree, the generators of deep and wide texts, and a
-// scratch folder for files.
+// What the tests share: one text form of a tree, the generators of deep and wide texts, a
+// scratch folder for files, and a node of no format.
 #include <stdlib.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <utility>
 
 #include "data/dom/INode.h"
 
@@ -96,6 +97,38 @@ class ScratchDir {
 
  private:
   std::string path_;
+};
+
+/// A node of no format, for what must work on every INode: a name and children, no values.
+class PlainNode : public INode {
+ public:
+  explicit PlainNode(std::string name) : name_(std::move(name)) {}
+
+  /// A handle to a new PlainNode named `name`.
+  static NodePtr make(const std::string& name) { return SharedPtr<PlainNode>(new PlainNode(name)); }
+
+  void addNode(NodePtr node) override {
+    if (node) children_.push_back(std::move(node));
+  }
+  NodePtr getNodeByName(const std::string& name) const override {
+    for (const NodePtr& child : children_) {
+      if (child->getName() == name) return child;
+    }
+    return {};
+  }
+  NodePtr getNodeById(const std::string& /*id*/) const override { return {}; }
+  const NodeList& getNodes() const override { return children_; }
+  std::string getName() const override { return name_; }
+  void setName(const std::string& name) override { name_ = name; }
+  const AttributeMap& getAttributes() const override { return attributes_; }
+  ValueType getAttributeValue(const std::string& /*name*/) const override { return NullType(); }
+  void setAttributeValue(const std::string& /*name*/, const ValueType& /*value*/) override {}
+  virtual ~PlainNode() = default;
+
+ private:
+  std::string name_;
+  NodeList children_;
+  AttributeMap attributes_;
 };
 
 }  // namespace test

@@ -31,8 +31,10 @@ std::string standardInputFailure(int error) {
 
 LoadOutcome judge(const data::dom::xml::LoadReport& report, bool loaded, bool strict) {
   LoadOutcome outcome;
+  outcome.report = report;
   if (!loaded) {
-    outcome.problem = report.description.empty() ? "could not be loaded" : describe(report);
+    if (outcome.report.description.empty()) outcome.report.description = "could not be loaded";
+    outcome.problem = describe(outcome.report);
   } else if (report.status == LoadStatus::kLoadedPartly) {
     outcome.verdict =
         strict ? LoadOutcome::Verdict::kFailed : LoadOutcome::Verdict::kLoadedWithWarning;
@@ -40,6 +42,13 @@ LoadOutcome judge(const data::dom::xml::LoadReport& report, bool loaded, bool st
   } else {
     outcome.verdict = LoadOutcome::Verdict::kLoaded;
   }
+  return outcome;
+}
+
+LoadOutcome failedByTheTool(const std::string& problem) {
+  LoadOutcome outcome;
+  outcome.problem = problem;
+  outcome.report.description = problem;
   return outcome;
 }
 
@@ -101,9 +110,7 @@ LoadOutcome loadInput(data::dom::xml::XmlSerializer* serializer, const Input& in
                       bool emitSignals, bool strict) {
   if (!input.failure.empty()) {
     serializer->reset();
-    LoadOutcome outcome;
-    outcome.problem = input.failure;
-    return outcome;
+    return failedByTheTool(input.failure);
   }
   try {
     const auto start = std::chrono::steady_clock::now();
@@ -117,9 +124,7 @@ LoadOutcome loadInput(data::dom::xml::XmlSerializer* serializer, const Input& in
     return outcome;
   } catch (const std::bad_alloc&) {
     serializer->reset();
-    LoadOutcome outcome;
-    outcome.problem = "out of memory";
-    return outcome;
+    return failedByTheTool("out of memory");
   }
 }
 

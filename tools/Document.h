@@ -35,6 +35,9 @@ struct LoadOutcome {
   Verdict verdict = Verdict::kFailed;
   /// Why it failed, or what the warning is about; empty for kLoaded.
   std::string problem;
+  /// The library's report of the load. A failure the tool met itself (standard input, out
+  /// of memory) has the status kNothingLoaded and that failure as its description.
+  data::dom::xml::LoadReport report;
   std::size_t bytes = 0;
   std::chrono::duration<double> elapsed{};
 };

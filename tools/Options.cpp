@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "Escaping.h"
+
 namespace tolv {
 namespace tools {
 namespace {
@@ -118,7 +120,7 @@ bool parseOptions(int argc, char** argv, Options* options, std::string* error) {
       ok = parseJobs(value, options, error);
       jobsGiven = true;
     } else if (!applyFlag(argument, options, error, &ok)) {
-      *error = "unknown option " + argument;
+      *error = "unknown option " + escapeTerminal(argument);
       return false;
     }
     if (!ok) return false;

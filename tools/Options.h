@@ -30,7 +30,8 @@ struct Options {
   std::vector<std::string> inputs;
 };
 
-/// Fills `options` from `argv`; false with `error` set on wrong usage.
+/// Fills `options` from `argv`; false on wrong usage, with `error` set to lines ready for a
+/// terminal (what they quote of the arguments is escaped), without the last line end.
 bool parseOptions(int argc, char** argv, Options* options, std::string* error);
 
 }  // namespace tools

@@ -89,6 +89,18 @@ std::string toJson(const INode& node) { return dump(toJsonValue(node)); }
 
 std::string toJson(const std::string& text) { return dump(Json(text)); }
 
+std::string toJson(const std::string& file, bool loaded, const data::dom::xml::LoadReport& report) {
+  Json record{{"file", file},
+              {"loaded", loaded},
+              {"status", toString(report.status)},
+              {"description", report.description}};
+  if (report.line > 0) {
+    record["line"] = report.line;
+    record["column"] = report.column;
+  }
+  return dump(record);
+}
+
 std::string valueText(const INode::ValueType& value) {
   return boost::apply_visitor(TextValue(), value);
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "data/dom/INode.h"
+#include "data/dom/xml/LoadReport.h"
 
 namespace tolv {
 namespace tools {
@@ -39,6 +40,14 @@ std::string toJson(const data::dom::INode& node);
 
 /// `text` as a JSON string, with bytes that are not valid UTF-8 as U+FFFD.
 std::string toJson(const std::string& text);
+
+/**
+ * What --json writes of a load that failed or warns, as one line of JSON without a line end:
+ * {"file": ..., "loaded": ..., "status": ..., "description": ...}, with "line" and "column"
+ * where the report names a place; the status by its name (toString()). `loaded` tells a
+ * warning, after which the document follows, from a failure.
+ */
+std::string toJson(const std::string& file, bool loaded, const data::dom::xml::LoadReport& report);
 
 /// An attribute value as text: the text itself, a number, or the empty text for no value.
 std::string valueText(const data::dom::INode::ValueType& value);

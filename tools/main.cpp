@@ -41,12 +41,12 @@ const char kHelp[] =
     "                   the name, the attributes in name order as name=\"value\", then the\n"
     "                   element's text in quotes, cut after 60 characters with ...\n"
     "  --full           print element texts whole\n"
-    "  --json           print each tree as one line of JSON, with \"text\" where there is text\n"
+    "  --json           print each tree as one line of JSON, with \"text\" where there is\n"
+    "                   text: JSON Lines, one JSON value alone on each line\n"
     "  --events         print the notifications as they fire (node NAME, attribute NAME)\n"
-    "  --get PATH       print every element at PATH (catalog/book/title: the first name is the\n"
-    "                   root's, each step follows every child of that name); 'PATH/text()'\n"
-    "                   prints each one's text and PATH@ATTR that attribute's value, one a\n"
-    "                   line, as they are unless standard output is a terminal\n"
+    "  --get PATH       print every element PATH selects (below), in document order; with\n"
+    "                   /text() or @ATTR at its end each one's text or that attribute's\n"
+    "                   value, one a line, as they are unless standard output is a terminal\n"
     "  --check          load every FILE, and every file below a directory named *.xml in any\n"
     "                   case; print failures, warnings and a summary line. A document\n"
     "                   passes when the library loads it, that is when TinyXML reads it within\n"
@@ -61,9 +61,25 @@ const char kHelp[] =
     "                   nesting, bytes, load time and MB/s\n"
     "  --help, --version\n"
     "\n"
+    "PATH, the part of XPath that works on elements (put it in quotes in a shell):\n"
+    "  NAME      the elements of that name; the first step is tested against the root\n"
+    "  *         elements of any name\n"
+    "  A/B       B among the children of A; a leading / changes nothing\n"
+    "  A//B      B anywhere below A; a leading // finds B anywhere, the root too\n"
+    "  [N]       the N-th (from 1) of a step's matches among the children of one element\n"
+    "  [@X]      only those that have the attribute X\n"
+    "  [@X='V']  only those whose attribute X is V (or \"V\"); filters apply in order\n"
+    "  /text()   at the end: the text of each match\n"
+    "  @X, /@X   at the end: the value of X, of each match that has it\n"
+    "A NAME holds letters, digits, _ - . : and bytes from 0x80, and starts with neither a\n"
+    "digit, - nor . Any other PATH is wrong usage, shown with a caret where it stops.\n"
+    "\n"
     "A FILE of - is read from standard input. With several FILEs each line of output starts\n"
-    "with FILE: (one JSON object {\"file\", \"node\" or \"value\"} per line with --json). A\n"
-    "document that cannot be loaded is named on standard error with the reason.\n"
+    "with FILE: ({\"file\": ..., \"node\" or \"value\": ...} with --json). A document that\n"
+    "cannot be loaded is named on standard error with the reason. With --json, standard\n"
+    "output also gets a line {\"file\", \"loaded\": false, \"status\", \"description\"} for it,\n"
+    "with \"line\" and \"column\" where the reason has a place, and one with \"loaded\": true\n"
+    "before a document loaded with a warning.\n"
     "\n"
     "Exit status: 0 every document loaded (and PATH found), 1 a document failed to load or\n"
     "the output or a diagnostic could not be written, 2 wrong usage, 3 PATH not found.\n";
@@ -121,6 +137,14 @@ class DocumentPrinter {
   }
 
   const std::string& prefix() const { return prefix_; }
+
+  /// With --json, a line for a load that failed or warns, beside the message for a person.
+  void printLoadRecord(const tolv::tools::LoadOutcome& outcome) {
+    if (options_.mode != OutputMode::kJson) return;
+    if (outcome.verdict == LoadOutcome::Verdict::kLoaded) return;
+    const bool loaded = outcome.verdict == LoadOutcome::Verdict::kLoadedWithWarning;
+    printer_->out() << tolv::tools::toJson(file_, loaded, outcome.report) << '\n';
+  }
 
   void printDocument(const dom::NodePtr& root) {
     if (options_.query.text.empty()) {
@@ -218,6 +242,7 @@ ExitStatus printDocuments(const Options& options, Printer* printer) {
       const LoadOutcome outcome =
           tolv::tools::loadInput(&serializer, input, events, options.strict);
       printer->errors() << tolv::tools::outcomeLine(name, outcome);
+      documents.printLoadRecord(outcome);
       if (outcome.verdict == LoadOutcome::Verdict::kFailed) {
         status = kFailure;
         continue;
@@ -270,8 +295,7 @@ int main(int argc, char** argv) {
   Options options;
   std::string error;
   if (!tolv::tools::parseOptions(argc, argv, &options, &error)) {
-    std::cerr << "tolv-xml: " << escapeTerminal(error) << '\n'
-              << kUsage << "Try tolv-xml --help.\n";
+    std::cerr << "tolv-xml: " << error << '\n' << kUsage << "Try tolv-xml --help.\n";
     return kUsageError;
   }
   Printer printer;

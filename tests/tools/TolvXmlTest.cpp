@@ -312,6 +312,22 @@ const Invocation kInvocations[] = {
      "first\n",
      "partly.xml: warning: a second top-level element is not part of the tree at line 2, column "
      "1\n"},
+    {"JsonFailureIsALineOfItsOwn",
+     {"--json", "-"},
+     "<a>",
+     1,
+     "{\"file\":\"-\",\"loaded\":false,\"status\":\"Malformed\",\"description\":\"Error reading "
+     "Element value at the end of the text: <a> (opened at line 1, column 1) is not "
+     "closed\",\"line\":1,\"column\":4}\n",
+     "-: Error reading Element value at the end of the text: <a> (opened at line 1, column 1) is "
+     "not closed at line 1, column 4\n"},
+    {"JsonStrictFailsPartlyLoaded",
+     {"--json", "--strict", "partly.xml"},
+     "",
+     1,
+     "{\"file\":\"partly.xml\",\"loaded\":false,\"status\":\"LoadedPartly\",\"description\":\"a "
+     "second top-level element is not part of the tree\",\"line\":2,\"column\":1}\n",
+     "partly.xml: a second top-level element is not part of the tree at line 2, column 1\n"},
     // Content TinyXML cannot read is named in every mode; the tree stays what it was.
     {"UnreadableElementWarns",
      {"-"},
@@ -324,6 +340,8 @@ const Invocation kInvocations[] = {
      {"--json", "-"},
      "<a><!x></a>",
      0,
+     "{\"file\":\"-\",\"loaded\":true,\"status\":\"LoadedPartly\",\"description\":\"markup "
+     "TinyXML cannot read is not part of the tree: <!x>\",\"line\":1,\"column\":4}\n"
      "{\"name\":\"a\",\"attributes\":{},\"children\":[]}\n",
      "-: warning: markup TinyXML cannot read is not part of the tree: <!x> at line 1, column 4\n"},
     {"UnreadableElementWarnsInEvents",
@@ -448,13 +466,6 @@ const Invocation kInvocations[] = {
      3,
      "",
      "small.xml: library/book@lang not found\n"},
-    {"GetEmptyStep",
-     {"--get", "library//book", "small.xml"},
-     "",
-     2,
-     "",
-     "tolv-xml: --get PATH has an empty step: library//book\n",
-     true},
     {"LoadFailureOutranksMissingPath",
      {"--get", "library/none", "missing.xml", "small.xml"},
      "",
@@ -784,6 +795,214 @@ INSTANTIATE_TEST_SUITE_P(Invocations, TolvXmlTest, testing::ValuesIn(kInvocation
                            return std::string(row.param.name);
                          });
 
+// --get over paths.xml, which repeats names at several depths and carries an id on every
+// element. The outputs of the rows that XPath also reads are xmllint --xpath's selection of
+// the same path (with /@X for @X), printed as tolv-xml prints it.
+struct PathCase {
+  const char* name;
+  std::vector<std::string> arguments;  // Before the file.
+  int exitStatus;
+  std::string out;
+  std::string err;  // For exit status 2, what the message starts with.
+};
+
+std::ostream& operator<<(std::ostream& os, const PathCase& row) { return os << row.name; }
+
+std::string notFound(const std::string& path) { return "paths.xml: " + path + " not found\n"; }
+
+// The message of an unsupported PATH: what went wrong, the PATH, a caret `column` characters in.
+std::string unsupported(const std::string& why, const std::string& shownPath, std::size_t column) {
+  return "tolv-xml: --get PATH: " + why + "\n  " + shownPath + "\n  " + std::string(column, ' ') +
+         "^\nusage: tolv-xml ";
+}
+
+const char kFilterForms[] = "a filter is [N], [@NAME] or [@NAME='VALUE']";
+
+const PathCase kPathCases[] = {
+    {"ChildSteps", {"--get", "shop/shelf@id"}, 0, "s1\ns2\n", ""},
+    {"LeadingSlashAndSlashBeforeAttribute", {"--get", "/shop/shelf/@id"}, 0, "s1\ns2\n", ""},
+    {"AnyName", {"--get", "shop/*@id"}, 0, "s1\ns2\nt5\n", ""},
+    {"AnyNameAsTheRoot", {"--get", "*@id"}, 0, "s\n", ""},
+    {"AnyNameInDocumentOrder", {"--get", "shop/shelf/*@id"}, 0, "b1\nb2\nx1\nb6\nb4\n", ""},
+    {"AnyDepth", {"--get", "//book@id"}, 0, "b1\nb2\nb3\nb6\nb4\nb5\n", ""},
+    {"AnyDepthFindsTheRoot", {"--get", "//shop@id"}, 0, "s\n", ""},
+    {"AnyDepthBelowAStep",
+     {"--get", "shop//title/text()"},
+     0,
+     "Dune\nEmma\nAniara\nKim\nStock\n",
+     ""},
+    {"AnyDepthGivesEachElementOnce", {"--get", "shop//*//title@id"}, 0, "t1\nt2\nt3\nt4\n", ""},
+    {"PositionCountsAmongTheChildrenOfOneElement",
+     {"--get", "//book[1]@id"},
+     0,
+     "b1\nb3\nb4\nb5\n",
+     ""},
+    {"Position", {"--get", "shop/shelf/book[2]@id"}, 0, "b2\n", ""},
+    {"PositionOfAnInnerStep", {"--get", "shop/shelf[2]/book@id"}, 0, "b4\n", ""},
+    {"PositionOfAnyName", {"--get", "shop/*[3]@id"}, 0, "t5\n", ""},
+    {"HasAttribute", {"--get", "//book[@lang]@id"}, 0, "b1\nb3\nb6\nb4\nb5\n", ""},
+    {"AttributeEquals", {"--get", "//book[@lang='en']@id"}, 0, "b1\nb4\n", ""},
+    {"AttributeEqualsInDoubleQuotes",
+     {"--get", "//book[@lang=\"sv\"]/title/text()"},
+     0,
+     "Aniara\n",
+     ""},
+    {"PositionCountsWhatTheFilterBeforeLeft",
+     {"--get", "shop/shelf/book[@lang][2]@id"},
+     0,
+     "b6\n",
+     ""},
+    {"FilterAfterPosition", {"--get", "//book[1][@lang='en']@id"}, 0, "b1\nb4\n", ""},
+    {"FilterThenAnyDepth", {"--get", "//shelf[@floor='2']//book@id"}, 0, "b4\nb5\n", ""},
+    {"AttributeOfAnyName", {"--get", "//*[@floor]/@floor"}, 0, "1\n2\n", ""},
+    {"ValueHoldsPathCharacters", {"--get", "//*[@note='a/b [c]']@id"}, 0, "s\n", ""},
+    {"Elements",
+     {"--get", "shop/shelf[2]"},
+     0,
+     "shelf floor=\"2\" id=\"s2\"\n  book id=\"b4\" lang=\"en\"\n    title id=\"t4\" \"Kim\"\n"
+     "    book id=\"b5\" lang=\"fr\"\n",
+     ""},
+    {"ElementsAsJson",
+     {"--json", "--get", "//book[@lang=\"fr\"]"},
+     0,
+     "{\"name\":\"book\",\"attributes\":{\"id\":\"b5\",\"lang\":\"fr\"},\"children\":[]}\n",
+     ""},
+    {"NoSuchPosition", {"--get", "shop/shelf[3]"}, 3, "", notFound("shop/shelf[3]")},
+    {"NoSuchValue", {"--get", "//book[@lang='es']"}, 3, "", notFound("//book[@lang='es']")},
+    {"NoElementHasTwo", {"--get", "//title[2]"}, 3, "", notFound("//title[2]")},
+    {"NoSuchName", {"--get", "shop/box"}, 3, "", notFound("shop/box")},
+    // What XPath has and --get has not, and forms no reader takes.
+    {"Parent",
+     {"--get", "shop/.."},
+     2,
+     "",
+     unsupported(". and .. are not supported", "shop/..", 5)},
+    {"Self", {"--get", "shop/."}, 2, "", unsupported(". and .. are not supported", "shop/.", 5)},
+    {"FunctionInAFilter",
+     {"--get", "shop/shelf[last()]"},
+     2,
+     "",
+     unsupported(kFilterForms, "shop/shelf[last()]", 11)},
+    {"ChildInAFilter",
+     {"--get", "shop/shelf[box]"},
+     2,
+     "",
+     unsupported(kFilterForms, "shop/shelf[box]", 11)},
+    {"OtherComparison",
+     {"--get", "shop/shelf[@floor!='1']"},
+     2,
+     "",
+     unsupported(kFilterForms, "shop/shelf[@floor!='1']", 17)},
+    {"UnquotedValue",
+     {"--get", "shop/shelf[@floor=1]"},
+     2,
+     "",
+     unsupported(kFilterForms, "shop/shelf[@floor=1]", 18)},
+    {"UnclosedQuote",
+     {"--get", "shop/shelf[@floor='1]"},
+     2,
+     "",
+     unsupported("the quote is not closed", "shop/shelf[@floor='1]", 18)},
+    {"UnclosedFilter",
+     {"--get", "shop/shelf[2"},
+     2,
+     "",
+     unsupported(kFilterForms, "shop/shelf[2", 12)},
+    {"SpaceInAFilter",
+     {"--get", "shop/shelf[ 2]"},
+     2,
+     "",
+     unsupported(kFilterForms, "shop/shelf[ 2]", 11)},
+    {"PositionZero",
+     {"--get", "shop/shelf[0]"},
+     2,
+     "",
+     unsupported("positions count from 1", "shop/shelf[0]", 11)},
+    {"PositionTooLarge",
+     {"--get", "shop/shelf[99999999999999999999]"},
+     2,
+     "",
+     unsupported("the position is too large", "shop/shelf[99999999999999999999]", 11)},
+    {"Union", {"--get", "shop|shop"}, 2, "", unsupported("expected /, //, [ or @", "shop|shop", 4)},
+    {"StepAfterText",
+     {"--get", "shop/text()/title"},
+     2,
+     "",
+     unsupported("text() ends the PATH", "shop/text()/title", 11)},
+    {"TextAtAnyDepth",
+     {"--get", "shop//text()"},
+     2,
+     "",
+     unsupported("no function is supported but text(), and that only as the last step",
+                 "shop//text()", 10)},
+    {"OtherFunction",
+     {"--get", "shop/node()"},
+     2,
+     "",
+     unsupported("no function is supported but text(), and that only as the last step",
+                 "shop/node()", 9)},
+    {"StepAfterAttribute",
+     {"--get", "shop@id/x"},
+     2,
+     "",
+     unsupported("@NAME ends the PATH", "shop@id/x", 7)},
+    {"AnyAttribute",
+     {"--get", "shop/@*"},
+     2,
+     "",
+     unsupported("expected NAME after @", "shop/@*", 6)},
+    {"AttributeAtAnyDepth",
+     {"--get", "//@id"},
+     2,
+     "",
+     unsupported("expected NAME or *", "//@id", 2)},
+    {"Axis",
+     {"--get", "child::shop"},
+     2,
+     "",
+     unsupported("axes (::) are not supported", "child::shop", 5)},
+    {"EndsWithASlash", {"--get", "shop/"}, 2, "", unsupported("expected NAME or *", "shop/", 5)},
+    {"ThreeSlashes",
+     {"--get", "shop///shelf"},
+     2,
+     "",
+     unsupported("expected NAME or *", "shop///shelf", 6)},
+    {"OnlyASlash", {"--get", "/"}, 2, "", unsupported("expected NAME or *", "/", 1)},
+    {"NameStartsWithADigit",
+     {"--get", "shop/1a"},
+     2,
+     "",
+     unsupported("expected NAME or *", "shop/1a", 5)},
+    // The caret counts characters as the terminal shows them: an escape takes four, a
+    // two-byte character one.
+    {"CaretUnderEscapedPath",
+     {"--get", "*[@a='\x1b\xc3\xa9']|x"},
+     2,
+     "",
+     unsupported("expected /, //, [ or @", "*[@a='\\x1B\xc3\xa9']|x", 13)},
+};
+
+class TolvXmlPathTest : public testing::TestWithParam<PathCase> {};
+
+TEST_P(TolvXmlPathTest, SelectsAsXPathOrRefusesWithACaret) {
+  const PathCase& row = GetParam();
+  std::vector<std::string> arguments = row.arguments;
+  arguments.push_back("paths.xml");
+  const RunResult result = runTool(arguments);
+  EXPECT_EQ(result.exitStatus, row.exitStatus);
+  EXPECT_EQ(result.out, row.out);
+  if (row.exitStatus == 2) {
+    EXPECT_EQ(result.err.substr(0, row.err.size()), row.err);
+  } else {
+    EXPECT_EQ(result.err, row.err);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, TolvXmlPathTest, testing::ValuesIn(kPathCases),
+                         [](const testing::TestParamInfo<PathCase>& row) {
+                           return std::string(row.param.name);
+                         });
+
 // Names and values that are not UTF-8 still give valid JSON: each invalid byte becomes
 // U+FFFD, valid UTF-8 and control characters come back unchanged.
 TEST(TolvXmlJsonTest, NonUtf8InputGivesJsonThatParsesBack) {
@@ -870,6 +1089,45 @@ TEST(TolvXmlJsonTest, OneLinePerDocument) {
   EXPECT_EQ(documents[0]["node"]["attributes"]["name"], "Tolv & Co");
   EXPECT_EQ(documents[1], nlohmann::json::parse(R"({"file":"-","node":{"name":"a",
             "attributes":{"x":"1"},"text":"t","children":[]}})"));
+}
+
+// With --json a failure and a warning are lines of their own, the status by its name, the
+// place where there is one; every line is JSON alone, in the order of the files.
+TEST(TolvXmlJsonTest, FailuresAndWarningsAreLinesOfTheirOwn) {
+  const RunResult result =
+      runTool({"--json", "malformed.xml", "partly.xml", "missing.xml", "-"}, "<a/>");
+  EXPECT_EQ(result.exitStatus, 1);
+  std::istringstream lines(result.out);
+  std::vector<nlohmann::json> records;
+  for (std::string line; std::getline(lines, line);) {
+    ASSERT_TRUE(nlohmann::json::accept(line)) << line;
+    records.push_back(nlohmann::json::parse(line));
+  }
+  const std::vector<nlohmann::json> expected = {
+      {{"file", "malformed.xml"},
+       {"loaded", false},
+       {"status", "Malformed"},
+       {"description",
+        "Error reading end tag: </a> does not match <b> (opened at line 2, column 3)"},
+       {"line", 3},
+       {"column", 1}},
+      nlohmann::json::parse(R"({"file":"partly.xml","loaded":true,"status":"LoadedPartly",
+          "description":"a second top-level element is not part of the tree","line":2,
+          "column":1})"),
+      nlohmann::json::parse(R"({"file":"partly.xml","node":{"name":"first","attributes":{},
+          "children":[]}})"),
+      nlohmann::json::parse(R"({"file":"missing.xml","loaded":false,"status":"NoSuchFile",
+          "description":"no such file"})"),
+      nlohmann::json::parse(R"({"file":"-","node":{"name":"a","attributes":{},
+          "children":[]}})"),
+  };
+  EXPECT_EQ(records, expected);
+  EXPECT_EQ(
+      result.err,
+      "malformed.xml: Error reading end tag: </a> does not match <b> (opened at line 2, column "
+      "3) at line 3, column 1\n"
+      "partly.xml: warning: a second top-level element is not part of the tree at line 2, "
+      "column 1\nmissing.xml: no such file\n");
 }
 
 }  // namespace

@@ -100,6 +100,19 @@ class TOLV_DATA_EXPORT INode {
   ~INode() = default;
 };
 
+/**
+ * Every direct child of `node` whose getName() equals `name` byte for byte, in order (where
+ * INode::getNodeByName() gives the first only); empty for an empty handle.
+ */
+inline INode::NodeList getNodesByName(const NodePtr& node, const std::string& name) {
+  INode::NodeList matches;
+  if (!node) return matches;
+  for (const NodePtr& child : node->getNodes()) {
+    if (child && child->getName() == name) matches.push_back(child);
+  }
+  return matches;
+}
+
 }  // namespace dom
 }  // namespace data
 }  // namespace tolv

@@ -6,7 +6,9 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <ostream>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -419,6 +421,46 @@ TEST(LoadReportStateTest, ThrowingSlotLeavesTheReportOfTheLoad) {
   expectReport(serializer.getLoadReport(), LoadStatus::kLoadedPartly,
                "a second top-level element is not part of the tree", 2, 1);
   EXPECT_EQ(seenBySlot, serializer.getLoadReport().description);
+}
+
+// Every status by the name scripts and logs rely on: written out here, so a renamed or
+// reordered enumerator fails.
+TEST(LoadStatusNameTest, EveryStatusHasItsOwnStableName) {
+  const std::map<LoadStatus, std::string> names = {
+      {LoadStatus::kNothingLoaded, "NothingLoaded"},
+      {LoadStatus::kLoaded, "Loaded"},
+      {LoadStatus::kLoadedPartly, "LoadedPartly"},
+      {LoadStatus::kNoSuchFile, "NoSuchFile"},
+      {LoadStatus::kNotRegularFile, "NotRegularFile"},
+      {LoadStatus::kUnreadable, "Unreadable"},
+      {LoadStatus::kEmpty, "Empty"},
+      {LoadStatus::kUnsupportedEncoding, "UnsupportedEncoding"},
+      {LoadStatus::kTooDeep, "TooDeep"},
+      {LoadStatus::kTooManyAttributes, "TooManyAttributes"},
+      {LoadStatus::kTooLarge, "TooLarge"},
+      {LoadStatus::kUnterminatedDoctype, "UnterminatedDoctype"},
+      {LoadStatus::kMalformed, "Malformed"},
+      {LoadStatus::kNoRootElement, "NoRootElement"},
+      {LoadStatus::kStopped, "Stopped"},
+  };
+  // The enumerators count up from 0; a value past the last one is no status.
+  const int count = static_cast<int>(names.size());
+  std::map<std::string, LoadStatus> statusByName;
+  for (int value = 0; value <= count; ++value) {
+    const auto status = static_cast<LoadStatus>(value);
+    std::ostringstream streamed;
+    streamed << status;
+    EXPECT_EQ(streamed.str(), tolv::data::dom::xml::toString(status)) << value;
+    if (value == count) {
+      EXPECT_EQ(streamed.str(), "Unknown") << "a status without a row here";
+      continue;
+    }
+    ASSERT_EQ(names.count(status), 1u) << value;
+    EXPECT_EQ(streamed.str(), names.at(status)) << value;
+    statusByName.emplace(streamed.str(), status);
+  }
+  EXPECT_EQ(statusByName.size(), names.size()) << "two statuses share a name";
+  for (const auto& entry : statusByName) EXPECT_EQ(names.at(entry.second), entry.first);
 }
 
 }  // namespace

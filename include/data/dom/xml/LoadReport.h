@@ -1,6 +1,7 @@
 #ifndef TOLV_DATA_DOM_XML_LOADREPORT_H
 #define TOLV_DATA_DOM_XML_LOADREPORT_H
 
+#include <ostream>
 #include <string>
 
 namespace tolv {
@@ -26,6 +27,52 @@ enum class LoadStatus {
   kNoRootElement,        ///< TinyXML reads no element: none, or none it can read.
   kStopped,              ///< A slot called reset() while the tree was built.
 };
+
+/**
+ * The enumerator's name without its leading k ("Loaded", "LoadedPartly", "Malformed", ...),
+ * for logs and scripts: these names stay as they are from release to release. "Unknown" for
+ * a value that is no enumerator.
+ */
+inline const char* toString(LoadStatus status) {
+  switch (status) {
+    case LoadStatus::kNothingLoaded:
+      return "NothingLoaded";
+    case LoadStatus::kLoaded:
+      return "Loaded";
+    case LoadStatus::kLoadedPartly:
+      return "LoadedPartly";
+    case LoadStatus::kNoSuchFile:
+      return "NoSuchFile";
+    case LoadStatus::kNotRegularFile:
+      return "NotRegularFile";
+    case LoadStatus::kUnreadable:
+      return "Unreadable";
+    case LoadStatus::kEmpty:
+      return "Empty";
+    case LoadStatus::kUnsupportedEncoding:
+      return "UnsupportedEncoding";
+    case LoadStatus::kTooDeep:
+      return "TooDeep";
+    case LoadStatus::kTooManyAttributes:
+      return "TooManyAttributes";
+    case LoadStatus::kTooLarge:
+      return "TooLarge";
+    case LoadStatus::kUnterminatedDoctype:
+      return "UnterminatedDoctype";
+    case LoadStatus::kMalformed:
+      return "Malformed";
+    case LoadStatus::kNoRootElement:
+      return "NoRootElement";
+    case LoadStatus::kStopped:
+      return "Stopped";
+  }
+  return "Unknown";
+}
+
+/// Writes toString(status).
+inline std::ostream& operator<<(std::ostream& out, LoadStatus status) {
+  return out << toString(status);
+}
 
 /**
  * Why the last load of an XmlSerializer succeeded or failed, and where in the text.

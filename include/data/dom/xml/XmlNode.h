@@ -67,8 +67,14 @@ class TOLV_DATA_EXPORT XmlNode : public INode {
 
   /**
    * The element's own text: its direct text and CDATA children joined in document order, as
-   * TinyXML delivers them (entities replaced, white space condensed as TinyXML does). Text
-   * inside child elements belongs to those children. The empty text without an element.
+   * TinyXML delivers them (entities replaced). Text inside child elements belongs to those
+   * children. The empty text without an element.
+   *
+   * TinyXML condenses white space while it reads, and that shapes mixed content: each run of
+   * white space inside a piece of text becomes one space, and each piece is trimmed at both
+   * ends, also where it meets a child element. So `<a>z  <b/>tail</a>` gives "ztail" and
+   * `<a> two\n  words </a>` gives "two words"; no option of the library brings the spaces
+   * back. CDATA is kept as written.
    */
   std::string getText() const;
   /// The 1-based line where the element starts in its text; 0 without an element.
@@ -113,6 +119,24 @@ class TOLV_DATA_EXPORT XmlNode : public INode {
 inline std::string getText(const NodePtr& node) {
   const auto* const xmlNode = dynamic_cast<const XmlNode*>(node.get());
   return xmlNode != nullptr ? xmlNode->getText() : std::string();
+}
+
+/**
+ * The line where `node` starts (see XmlNode::getLine()) when it is an XmlNode; 0 for an
+ * empty handle or a node of another type.
+ */
+inline int getLine(const NodePtr& node) {
+  const auto* const xmlNode = dynamic_cast<const XmlNode*>(node.get());
+  return xmlNode != nullptr ? xmlNode->getLine() : 0;
+}
+
+/**
+ * The column where `node` starts (see XmlNode::getColumn()) when it is an XmlNode; 0 for an
+ * empty handle or a node of another type.
+ */
+inline int getColumn(const NodePtr& node) {
+  const auto* const xmlNode = dynamic_cast<const XmlNode*>(node.get());
+  return xmlNode != nullptr ? xmlNode->getColumn() : 0;
 }
 
 }  // namespace xml
