@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "data/dom/INode.h"
+#include <tolv/data/dom/INode.h>
 
 namespace tolv {
 namespace data {

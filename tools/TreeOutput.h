@@ -5,7 +5,7 @@
 #include <ostream>
 #include <string>
 
-#include "data/dom/INode.h"
+#include <tolv/data/dom/INode.h>
 
 namespace tolv {
 namespace tools {

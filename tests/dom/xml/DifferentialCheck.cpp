@@ -12,8 +12,9 @@
 #include <utility>
 #include <vector>
 
+#include <tolv/data/dom/xml/XmlSerializer.h>
+
 #include "PreparedText.h"
-#include "data/dom/xml/XmlSerializer.h"
 
 namespace tolv {
 namespace data {

@@ -1,4 +1,4 @@
-#include "data/dom/xml/LoadReport.h"
+#include <tolv/data/dom/xml/LoadReport.h>
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -10,8 +10,9 @@
 #include <stdexcept>
 #include <string>
 
+#include <tolv/data/dom/xml/XmlSerializer.h>
+
 #include "TestHelpers.h"
-#include "data/dom/xml/XmlSerializer.h"
 
 namespace {
 

@@ -11,9 +11,10 @@
 #include <thread>
 #include <vector>
 
+#include <tolv/data/dom/xml/XmlNode.h>
+#include <tolv/data/dom/xml/XmlSerializer.h>
+
 #include "TestHelpers.h"
-#include "data/dom/xml/XmlNode.h"
-#include "data/dom/xml/XmlSerializer.h"
 
 namespace {
 
