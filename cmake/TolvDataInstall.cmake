@@ -1,7 +1,7 @@
 # Installs tolv_data as a package: headers under include/tolv/ (keeping the in-tree folders),
-# the library, a CMake config package (tolv::data), a pkg-config file and the licence. The
-# same config also works from the build tree. Consumers get include/ alone and write
-# <tolv/data/dom/xml/XmlSerializer.h>.
+# the library, a CMake config package (tolv::data), a pkg-config file and the licence;
+# tools/ installs tolv-xml and its manual page. The same config also works from the build
+# tree. Consumers get include/ alone and write <tolv/data/dom/xml/XmlSerializer.h>.
 
 include(CMakePackageConfigHelpers)
 
