@@ -144,7 +144,7 @@ bool copyFile(const std::string& from, const std::string& to, mode_t mode) {
 // its own that everyone may enter; that folder is also its working folder. Empty on failure.
 std::string unprivilegedCopy(const std::string& folder) {
   if (::mkdir(folder.c_str(), 0755) != 0 || ::chmod(folder.c_str(), 0755) != 0) return "";
-  const std::string program = folder + "/tolv-xml";
+  std::string program = folder + "/tolv-xml";
   if (!copyFile(TOLV_DATA_TOOL_PATH, program, 0755)) return "";
 #ifdef TOLV_DATA_LIBRARY_PATH
   if (!copyFile(TOLV_DATA_LIBRARY_PATH, folder + "/" + TOLV_DATA_LIBRARY_NAME, 0644)) return "";
