@@ -1,20 +1,28 @@
 # Fails when a header or source of the format-independent model includes TinyXML or anything
-# of the XML back-end.
-file(GLOB model_files
-  "${ROOT}/include/base/*.h"
-  "${ROOT}/include/data/dom/*.h"
-  "${ROOT}/src/dom/*.cpp")
+# of the XML back-end, and when one of the model's folders holds nothing to check: a folder
+# that moved or a pattern that no longer matches must not pass as a clean model.
+#   cmake -DROOT=... -P LayeringCheck.cmake
+set(model_folders include/base include/data/dom src/dom)
 set(offenders "")
-foreach(file IN LISTS model_files)
-  file(STRINGS "${file}" includes REGEX "^[ \t]*#[ \t]*include")
-  foreach(line IN LISTS includes)
-    if(line MATCHES "tinyxml|/xml/|\"xml/")
-      list(APPEND offenders "${file}: ${line}")
-    endif()
+set(checked 0)
+foreach(folder IN LISTS model_folders)
+  file(GLOB files "${ROOT}/${folder}/*.h" "${ROOT}/${folder}/*.cpp")
+  if(NOT files)
+    message(FATAL_ERROR "${ROOT}/${folder} holds no header or source: nothing to check")
+  endif()
+  foreach(file IN LISTS files)
+    math(EXPR checked "${checked} + 1")
+    file(STRINGS "${file}" includes REGEX "^[ \t]*#[ \t]*include")
+    foreach(line IN LISTS includes)
+      if(line MATCHES "tinyxml|/xml/|\"xml/")
+        list(APPEND offenders "${file}: ${line}")
+      endif()
+    endforeach()
   endforeach()
 endforeach()
 if(offenders)
   list(JOIN offenders "\n" report)
   message(FATAL_ERROR "The model includes the XML back-end:\n${report}")
 endif()
-message(STATUS "Checked ${ROOT}: the model includes nothing of the XML back-end")
+message(STATUS "Checked ${checked} files of ${ROOT}: the model includes nothing of the XML "
+  "back-end")

@@ -12,6 +12,10 @@ math(EXPR at "${at} + ${skip}")
 string(SUBSTRING "${readme}" ${at} -1 rest)
 string(FIND "${rest}" "```\n" end)
 string(SUBSTRING "${rest}" 0 ${end} expected)
+# A program that prints nothing would match an empty block.
+if(expected STREQUAL "")
+  message(FATAL_ERROR "${README}'s code block after '${MARKER}' is empty: it shows no output")
+endif()
 
 set(arguments)
 if(DEFINED ARGUMENT)

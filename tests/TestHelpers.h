@@ -47,6 +47,13 @@ inline std::string render(const INode& node) {
 /// As render(const INode&); "<none>" for an empty handle.
 inline std::string render(const NodePtr& node) { return node ? render(*node) : "<none>"; }
 
+/// `piece` `count` times over.
+inline std::string repeat(const std::string& piece, int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += piece;
+  return text;
+}
+
 /// `depth` elements e, each inside the one before, with `leaf` inside the innermost.
 inline std::string nested(int depth, const std::string& leaf = "") {
   std::string text;

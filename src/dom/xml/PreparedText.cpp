@@ -5,8 +5,14 @@
 #include <cstdint>
 #include <cstring>
 
-#ifdef __SSE2__
+// With TOLV_DATA_PORTABLE the code for platforms without SSE2 or glibc is built in place of
+// the fast paths, so that it is compiled and tested on this platform too.
+#if defined(__SSE2__) && !defined(TOLV_DATA_PORTABLE)
+#define TOLV_DATA_USE_SSE2
 #include <emmintrin.h>
+#endif
+#if defined(__GLIBC__) && !defined(TOLV_DATA_PORTABLE)
+#define TOLV_DATA_USE_GLIBC
 #endif
 
 // The walk below mirrors TinyXML 2.6's reader (TiXmlDocument::Parse, TiXmlElement::Parse and
@@ -54,7 +60,7 @@ class ByteClasses {
 
   unsigned char flags(char c) const { return flags_[static_cast<unsigned char>(c)]; }
 
-#ifdef __GLIBC__
+#ifdef TOLV_DATA_USE_GLIBC
   void refresh() {
     const unsigned short* const classTable = *__ctype_b_loc();
     const std::int32_t* const lowerTable = *__ctype_tolower_loc();
@@ -82,7 +88,7 @@ class ByteClasses {
     }
   }
 
-#ifdef __GLIBC__
+#ifdef TOLV_DATA_USE_GLIBC
   static bool libcIsSpace(int byte) { return ((*__ctype_b_loc())[byte] & _ISspace) != 0; }
   static bool libcIsAlpha(int byte) { return ((*__ctype_b_loc())[byte] & _ISalpha) != 0; }
   static bool libcIsAlphaNum(int byte) { return ((*__ctype_b_loc())[byte] & _ISalnum) != 0; }
@@ -96,7 +102,7 @@ class ByteClasses {
 
   unsigned char flags_[256] = {};
   char lower_[256] = {};
-#ifdef __GLIBC__
+#ifdef TOLV_DATA_USE_GLIBC
   // The tables the answers were taken from; null before the first walk of the thread.
   const unsigned short* classTable_ = nullptr;
   const std::int32_t* lowerTable_ = nullptr;
@@ -446,7 +452,7 @@ class Walk {
   // The loads stay inside the buffer because a run never reaches the NUL padding, which is
   // at least 16 bytes long.
   const char* skipPlain(const char* p) const {
-#ifdef __SSE2__
+#ifdef TOLV_DATA_USE_SSE2
     const __m128i nul = _mm_setzero_si128();
     const __m128i open = _mm_set1_epi8('<');
     const __m128i ampersand = _mm_set1_epi8('&');
@@ -668,7 +674,7 @@ class StampCount {
 };
 
 char* firstCarriageReturnOrEnd(char* text) {
-#ifdef __GLIBC__
+#ifdef TOLV_DATA_USE_GLIBC
   return ::strchrnul(text, '\r');
 #else
   return text + std::strcspn(text, "\r");

@@ -17,17 +17,12 @@
 namespace {
 
 using tolv::data::dom::NodePtr;
+using tolv::data::dom::test::repeat;
 using tolv::data::dom::test::ScratchDir;
 using tolv::data::dom::test::withAttributes;
 using tolv::data::dom::xml::LoadReport;
 using tolv::data::dom::xml::LoadStatus;
 using tolv::data::dom::xml::XmlSerializer;
-
-std::string repeat(const std::string& piece, int count) {
-  std::string text;
-  for (int i = 0; i < count; ++i) text += piece;
-  return text;
-}
 
 const std::string kTooDeepDescription =
     "nested deeper than " + std::to_string(XmlSerializer::kMaxDepth) + " levels";
@@ -58,20 +53,32 @@ struct TextCase {
 
 class LoadReportTextTest : public ::testing::TestWithParam<TextCase> {};
 
-// A text gives the same report as a text and as the bytes of a file.
+// The table of texts that fail, with those that load with or without a warning: each gives
+// the same result and report as a text and as the bytes of a file, with notifications on and
+// off, releases the document held before, and a text that fails notifies nothing.
 TEST_P(LoadReportTextTest, SameReportFromTextAndFile) {
   const TextCase& c = GetParam();
   const ScratchDir dir;
   const std::string file = dir.write("input.xml", c.text);
   XmlSerializer serializer;
+  int notifications = 0;
+  serializer.connectNodeParsed([&notifications](const NodePtr&) { ++notifications; });
+  serializer.connectAttributeParsed([&notifications](const std::string&) { ++notifications; });
   for (const bool fromFile : {false, true}) {
-    SCOPED_TRACE(fromFile ? "parse()" : "parseData()");
-    ASSERT_TRUE(serializer.parseData("<previous/>", false));
-    const bool loaded =
-        fromFile ? serializer.parse(file, false) : serializer.parseData(c.text, false);
-    EXPECT_EQ(loaded, succeeds(c.status));
-    EXPECT_EQ(static_cast<bool>(serializer.getDocumentNode()), loaded);
-    expectReport(serializer.getLoadReport(), c.status, c.description, c.line, c.column);
+    for (const bool emitSignals : {false, true}) {
+      SCOPED_TRACE(std::string(fromFile ? "parse()" : "parseData()") +
+                   (emitSignals ? " notifying" : " quiet"));
+      ASSERT_TRUE(serializer.parseData("<previous/>", false));
+      notifications = 0;
+      const bool loaded = fromFile ? serializer.parse(file, emitSignals)
+                                   : serializer.parseData(c.text, emitSignals);
+      EXPECT_EQ(loaded, succeeds(c.status));
+      EXPECT_EQ(static_cast<bool>(serializer.getDocumentNode()), loaded);
+      if (!loaded || !emitSignals) {
+        EXPECT_EQ(notifications, 0);
+      }
+      expectReport(serializer.getLoadReport(), c.status, c.description, c.line, c.column);
+    }
   }
 }
 
@@ -90,8 +97,13 @@ INSTANTIATE_TEST_SUITE_P(
                  0},
         TextCase{"ByteOrderMarkOnly", "\xEF\xBB\xBF ", LoadStatus::kEmpty,
                  "nothing but white space", 0, 0},
+        TextCase{"ByteOrderMarkAlone", "\xEF\xBB\xBF", LoadStatus::kEmpty,
+                 "nothing but white space", 0, 0},
         TextCase{"NulFirst", std::string("\0<a/>", 5), LoadStatus::kEmpty, "empty", 0, 0},
         TextCase{"Utf16ByMark", std::string("\xFF\xFE<\0a\0/\0>\0", 10),
+                 LoadStatus::kUnsupportedEncoding, "encoded in UTF-16, which TinyXML cannot read",
+                 0, 0},
+        TextCase{"Utf16BigEndianByMark", std::string("\xFE\xFF\0<\0a\0/\0>", 10),
                  LoadStatus::kUnsupportedEncoding, "encoded in UTF-16, which TinyXML cannot read",
                  0, 0},
         TextCase{"Utf16BigEndianByShape", std::string("\0<\0?\0x\0m\0l", 10),
@@ -112,6 +124,9 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"UnterminatedDoctype", "<?xml version='1.0'?>\n  <!DOCTYPE a [ <!ENTITY e 'v'>",
                  LoadStatus::kUnterminatedDoctype,
                  "the DOCTYPE's internal subset, or a literal in it, never ends", 2, 3},
+        TextCase{"UnterminatedSubsetHidesTheRoot", "<!DOCTYPE a [<!ELEMENT a EMPTY><a/>",
+                 LoadStatus::kUnterminatedDoctype,
+                 "the DOCTYPE's internal subset, or a literal in it, never ends", 1, 1},
         TextCase{"MalformedWithTinyXmlsPlace", "<a>\n<b>\n</a>", LoadStatus::kMalformed,
                  "Error reading end tag", 3, 1},
         TextCase{"MalformedTabCountsOneColumn", "<a>\n\t\t<b c='1' c='2'/></a>",
@@ -122,12 +137,29 @@ INSTANTIATE_TEST_SUITE_P(
                  "Error reading Element value at the end of the text", 2, 10},
         TextCase{"MalformedAttributeAtTheEnd", "<a b=>", LoadStatus::kMalformed,
                  "Error reading Element value at the end of the text", 1, 7},
+        TextCase{"UnclosedRoot", "<a><b/>", LoadStatus::kMalformed,
+                 "Error reading Element value at the end of the text", 1, 8},
+        TextCase{"UnterminatedComment", "<a><!-- x</a>", LoadStatus::kMalformed,
+                 "Error reading Element value at the end of the text", 1, 14},
+        TextCase{"UnterminatedCdata", "<a><![CDATA[x</a>", LoadStatus::kMalformed,
+                 "Error reading Element value at the end of the text", 1, 18},
+        TextCase{"UnterminatedAttribute", "<a v=\"x/>", LoadStatus::kMalformed,
+                 "Error parsing Element", 1, 4},
+        // A UTF-8 lead byte makes TinyXML step over the quote or the '<' after it.
+        TextCase{"Utf8LeadByteSwallowsQuote", "\xEF\xBB\xBF<a v=\"\xC3\"/>", LoadStatus::kMalformed,
+                 "Error parsing Element", 1, 4},
+        TextCase{"Utf8LeadByteSwallowsEndTag", "\xEF\xBB\xBF<a>\xC3</a>", LoadStatus::kMalformed,
+                 "Error reading Element value at the end of the text", 1, 8},
+        TextCase{"NulInsideTheRoot", std::string("<a>x\0</a>", 9), LoadStatus::kMalformed,
+                 "Error reading Element value at the end of the text", 1, 5},
         // A file's text ends at its first NUL byte too, even where TinyXML would step over it.
         TextCase{"SequenceCutByNul", std::string("\xEF\xBB\xBF<a>\xF0\0\0\0bc</a>", 14),
                  LoadStatus::kMalformed, "Error reading Element value at the end of the text", 1,
                  5},
         TextCase{"CommentOnly", "<!-- nothing -->", LoadStatus::kNoRootElement, "no root element",
                  0, 0},
+        TextCase{"DeclarationOnly", "<?xml version='1.0'?>", LoadStatus::kNoRootElement,
+                 "no root element", 0, 0},
         TextCase{"TextOnly", "hello", LoadStatus::kNoRootElement, "no root element", 0, 0}),
     [](const ::testing::TestParamInfo<TextCase>& row) { return row.param.name; });
 

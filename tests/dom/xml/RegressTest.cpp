@@ -63,6 +63,9 @@ TEST_P(RegressTest, AgreesWithTinyXml) {
 
 INSTANTIATE_TEST_SUITE_P(Found, RegressTest, testing::ValuesIn(regressionFiles()), testName);
 
+// An empty or moved folder would instantiate no test above and pass.
+TEST(RegressFolderTest, HoldsInputsToReplay) { EXPECT_FALSE(regressionFiles().empty()); }
+
 }  // namespace
 }  // namespace xml
 }  // namespace dom

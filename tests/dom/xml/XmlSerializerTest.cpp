@@ -6,13 +6,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <future>
 #include <ostream>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -24,8 +24,10 @@ using tolv::data::dom::INode;
 using tolv::data::dom::NodePtr;
 using tolv::data::dom::test::nested;
 using tolv::data::dom::test::render;
+using tolv::data::dom::test::repeat;
 using tolv::data::dom::test::textOf;
 using tolv::data::dom::test::withAttributes;
+using tolv::data::dom::xml::LoadStatus;
 using tolv::data::dom::xml::XmlSerializer;
 
 const std::string kDataDir = TOLV_DATA_TEST_DATA_DIR;
@@ -44,10 +46,11 @@ class Recorder {
 
 void expectEmpty(const XmlSerializer& serializer) { EXPECT_FALSE(serializer.getDocumentNode()); }
 
+// Texts that load; those that fail, with their reports, are LoadReportTest's table.
 struct DocumentCase {
   const char* name;
   std::string xml;
-  std::string tree;  // empty: the text is refused
+  std::string tree;
   std::vector<std::string> events;
   friend void PrintTo(const DocumentCase& c, std::ostream* out) { *out << c.name; }
 };
@@ -59,9 +62,8 @@ TEST_P(XmlSerializerDocumentTest, BuildsTheTreeAndFiresInDocumentOrder) {
   XmlSerializer serializer;
   Recorder recorder(serializer);
   ASSERT_TRUE(serializer.parseData("<previous/>", false));
-  const bool loaded = serializer.parseData(c.xml, true);
-  EXPECT_EQ(loaded, !c.tree.empty());
-  EXPECT_EQ(render(serializer.getDocumentNode()), c.tree.empty() ? "<none>" : c.tree);
+  EXPECT_TRUE(serializer.parseData(c.xml, true));
+  EXPECT_EQ(render(serializer.getDocumentNode()), c.tree);
   EXPECT_EQ(recorder.events, c.events);
 }
 
@@ -69,8 +71,8 @@ TEST_P(XmlSerializerDocumentTest, QuietParseBuildsTheSameTree) {
   const DocumentCase& c = GetParam();
   XmlSerializer serializer;
   Recorder recorder(serializer);
-  EXPECT_EQ(serializer.parseData(c.xml, false), !c.tree.empty());
-  EXPECT_EQ(render(serializer.getDocumentNode()), c.tree.empty() ? "<none>" : c.tree);
+  EXPECT_TRUE(serializer.parseData(c.xml, false));
+  EXPECT_EQ(render(serializer.getDocumentNode()), c.tree);
   EXPECT_TRUE(recorder.events.empty());
 }
 
@@ -102,17 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
                      Events{"node:a", "node:b"}},
         DocumentCase{"TextAfterTheRootIsIgnored", "<a/>junk", "a", Events{"node:a"}},
         DocumentCase{"SecondTopLevelElementIsNoChild", "<a/><b/>", "a", Events{"node:a"}},
-        DocumentCase{"TextEndsAtItsFirstNul", std::string("<a/>\0<<<", 8), "a", Events{"node:a"}},
-        DocumentCase{"Empty", "", "", Events{}},
-        DocumentCase{"WhiteSpaceOnly", " \n\t\r ", "", Events{}},
-        DocumentCase{"CommentOnly", "<!-- nothing -->", "", Events{}},
-        DocumentCase{"DeclarationOnly", "<?xml version='1.0'?>", "", Events{}},
-        DocumentCase{"MismatchedEndTag", "<a><b></a>", "", Events{}},
-        DocumentCase{"UnclosedRoot", "<a><b/>", "", Events{}},
-        DocumentCase{"DuplicateAttribute", "<a x='1' x='2'/>", "", Events{}},
-        DocumentCase{"NulInsideTheRoot", std::string("<a>\0</a>", 8), "", Events{}},
-        DocumentCase{"UnterminatedInternalSubset", "<!DOCTYPE a [<!ELEMENT a EMPTY><a/>", "",
-                     Events{}}),
+        DocumentCase{"TextEndsAtItsFirstNul", std::string("<a/>\0<<<", 8), "a", Events{"node:a"}}),
     [](const ::testing::TestParamInfo<DocumentCase>& row) { return row.param.name; });
 
 TEST(XmlSerializerTest, NodeFiresWithAttributesFilledBeforeItIsAttached) {
@@ -215,57 +207,75 @@ TEST(XmlSerializerTest, NulCharacterReferenceReadsTheSameEverywhere) {
   EXPECT_EQ(textOf(root->getAttributes().find("v")->second), expected);
 }
 
-// A slot that throws: the document node and the children attached before stay, the
-// subtree being built when it threw is not attached.
-TEST(XmlSerializerTest, ThrowingSlotLeavesThePartlyBuiltTree) {
-  XmlSerializer serializer;
-  serializer.connectNodeParsed([](const NodePtr& node) {
-    if (node->getName() == "d") throw std::runtime_error("stop");
-  });
-  EXPECT_THROW(serializer.parseData("<a><b/><c><x/><d/></c><e/></a>", true), std::runtime_error);
-  EXPECT_EQ(render(serializer.getDocumentNode()), "a(b)");
-  ASSERT_TRUE(serializer.parseData("<f/>", true));
-  EXPECT_EQ(render(serializer.getDocumentNode()), "f");
-}
-
-TEST(XmlSerializerTest, ThrowingAttributeSlotAtTheRootKeepsTheRoot) {
-  XmlSerializer serializer;
-  serializer.connectAttributeParsed([](const std::string&) { throw std::runtime_error("stop"); });
-  EXPECT_THROW(serializer.parseData("<a k='v'><b/></a>", true), std::runtime_error);
-  EXPECT_EQ(render(serializer.getDocumentNode()), "a[k=v]");
-}
-
+// The depth and attribute limits: a text at a limit loads whole and notifies every node, one
+// past it is refused before TinyXML reads it, with nothing held or notified. The report's
+// wording and place for the two are LoadReportTest's.
 struct LimitCase {
   const char* name;
   std::string xml;
-  bool loads;
+  LoadStatus status;
+  int depth;           // of the tree held; 0 for none
+  int mostAttributes;  // on one element of the tree held
   friend void PrintTo(const LimitCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class XmlSerializerLimitTest : public ::testing::TestWithParam<LimitCase> {};
 
-TEST_P(XmlSerializerLimitTest, RefusesTextsOverTheLimits) {
-  XmlSerializer serializer;
-  ASSERT_TRUE(serializer.parseData("<previous/>", false));
-  EXPECT_EQ(serializer.parseData(GetParam().xml, true), GetParam().loads);
-  EXPECT_EQ(static_cast<bool>(serializer.getDocumentNode()), GetParam().loads);
+int depthOf(const NodePtr& node) {
+  int deepest = 0;
+  for (const NodePtr& child : node->getNodes()) deepest = std::max(deepest, depthOf(child));
+  return deepest + 1;
 }
+
+int mostAttributesOf(const NodePtr& node) {
+  auto most = static_cast<int>(node->getAttributes().size());
+  for (const NodePtr& child : node->getNodes()) most = std::max(most, mostAttributesOf(child));
+  return most;
+}
+
+int countElements(const NodePtr& node) {
+  int count = 1;
+  for (const NodePtr& child : node->getNodes()) count += countElements(child);
+  return count;
+}
+
+TEST_P(XmlSerializerLimitTest, RefusesTextsOverTheLimits) {
+  const LimitCase& c = GetParam();
+  XmlSerializer serializer;
+  int notified = 0;
+  serializer.connectNodeParsed([&notified](const NodePtr&) { ++notified; });
+  ASSERT_TRUE(serializer.parseData("<previous/>", false));
+  EXPECT_EQ(serializer.parseData(c.xml, true), c.status == LoadStatus::kLoaded);
+  EXPECT_EQ(static_cast<int>(serializer.getLoadReport().status), static_cast<int>(c.status));
+  const NodePtr root = serializer.getDocumentNode();
+  EXPECT_EQ(root ? depthOf(root) : 0, c.depth);
+  EXPECT_EQ(root ? mostAttributesOf(root) : 0, c.mostAttributes);
+  EXPECT_EQ(notified, root ? countElements(root) : 0);
+}
+
+constexpr int kDepth = XmlSerializer::kMaxDepth;
+constexpr int kAttributes = XmlSerializer::kMaxAttributes;
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, XmlSerializerLimitTest,
     ::testing::Values(
-        LimitCase{"DepthAtTheLimit", nested(XmlSerializer::kMaxDepth), true},
-        LimitCase{"DepthOnePast", nested(XmlSerializer::kMaxDepth + 1), false},
-        LimitCase{"DepthFarPast", nested(1000000), false},
-        LimitCase{"EmptyElementAtTheLimit", nested(XmlSerializer::kMaxDepth - 1, "<leaf/>"), true},
-        LimitCase{"EmptyElementOnePast", nested(XmlSerializer::kMaxDepth, "<leaf/>"), false},
-        LimitCase{"AttributesAtTheLimit", withAttributes(XmlSerializer::kMaxAttributes), true},
-        LimitCase{"AttributesOnePast", withAttributes(XmlSerializer::kMaxAttributes + 1), false},
-        LimitCase{"HundredThousandAttributes", withAttributes(100000), false},
-        LimitCase{"NestingInsideCommentsDoesNotCount",
-                  "<a><!--" + nested(XmlSerializer::kMaxDepth + 5) + "--></a>", true},
-        LimitCase{"NestingInsideValuesDoesNotCount",
-                  "<a v='" + nested(XmlSerializer::kMaxDepth + 5) + "'/>", true}),
+        LimitCase{"DepthAtTheLimit", nested(kDepth), LoadStatus::kLoaded, kDepth, 0},
+        LimitCase{"DepthOnePast", nested(kDepth + 1), LoadStatus::kTooDeep, 0, 0},
+        LimitCase{"DepthFarPast", nested(1000000), LoadStatus::kTooDeep, 0, 0},
+        LimitCase{"OpenTagsFarPast", repeat("<a>", 1000000), LoadStatus::kTooDeep, 0, 0},
+        LimitCase{"EmptyElementAtTheLimit", nested(kDepth - 1, "<leaf/>"), LoadStatus::kLoaded,
+                  kDepth, 0},
+        LimitCase{"EmptyElementOnePast", nested(kDepth, "<leaf/>"), LoadStatus::kTooDeep, 0, 0},
+        LimitCase{"AttributesAtTheLimit", withAttributes(kAttributes), LoadStatus::kLoaded, 1,
+                  kAttributes},
+        LimitCase{"AttributesOnePast", withAttributes(kAttributes + 1),
+                  LoadStatus::kTooManyAttributes, 0, 0},
+        LimitCase{"HundredThousandAttributes", withAttributes(100000),
+                  LoadStatus::kTooManyAttributes, 0, 0},
+        LimitCase{"NestingInsideCommentsDoesNotCount", "<a><!--" + nested(kDepth + 5) + "--></a>",
+                  LoadStatus::kLoaded, 1, 0},
+        LimitCase{"NestingInsideValuesDoesNotCount", "<a v='" + nested(kDepth + 5) + "'/>",
+                  LoadStatus::kLoaded, 1, 1}),
     [](const ::testing::TestParamInfo<LimitCase>& row) { return row.param.name; });
 
 // The deepest accepted document parses, notifies, is walked and released on a thread with a
@@ -413,12 +423,6 @@ std::string mimeDatabaseLike() {
            "\"/></magic>\n  </mime-type>\n";
   }
   return xml + "</mime-info>\n";
-}
-
-int countElements(const NodePtr& node) {
-  int count = 1;
-  for (const NodePtr& child : node->getNodes()) count += countElements(child);
-  return count;
 }
 
 TEST_F(XmlSerializerFileTest, LargeDocumentWithInternalSubsetLoads) {

@@ -90,7 +90,7 @@ class TOLV_DATA_EXPORT XmlSerializer : public ISerializer {
 
   /// "tolv.data.dom.xml.tinyxml".
   std::string getName() const override;
-  /// 0.1.0.
+  /// The library's own version, the one its package carries (`pkg-config --modversion tolv_data`).
   Version getVersion() const override;
   /**
    * Loads the XML file `fileName`, whose text ends at its first NUL byte, with CR LF and lone
