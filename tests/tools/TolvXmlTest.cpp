@@ -241,7 +241,9 @@ const char kSmallTree[] =
 const char kUsageStart[] = "usage: tolv-xml ";
 
 // The check folder, walked depth first with each folder's entries in byte-wise name order.
-const char kCheckFailure[] = "check/sub/bad.xml: Error reading end tag at line 3, column 1\n";
+const char kCheckFailure[] =
+    "check/sub/bad.xml: Error reading end tag: </bad> does not match <unclosed> (opened at line "
+    "2, column 3) at line 3, column 1\n";
 
 std::string repeated(const std::string& text, int count) {
   std::string result;
@@ -294,13 +296,14 @@ const Invocation kInvocations[] = {
      "",
      1,
      "",
-     "malformed.xml: Error reading end tag at line 3, column 1\n"},
+     "malformed.xml: Error reading end tag: </a> does not match <b> (opened at line 2, column 3) "
+     "at line 3, column 1\n"},
     {"MalformedInputWithLineAndColumn",
      {"-"},
      "<a>\n\t<b x=\"1\" y>\n</a>",
      1,
      "",
-     "-: Error reading Attributes at line 2, column 12\n"},
+     "-: Error reading Attributes: attribute y has no value at line 2, column 12\n"},
     {"CommentOnlyHasNoRoot",
      {"-"},
      "<?xml version=\"1.0\"?><!-- none -->",
@@ -340,6 +343,54 @@ const Invocation kInvocations[] = {
      "first\n",
      "partly.xml: warning: a second top-level element is not part of the tree at line 2, column "
      "1\n"},
+    // Content TinyXML cannot read is named in every mode; the tree stays what it was.
+    {"UnreadableElementWarns",
+     {"-"},
+     "<a>\n <:b/><c/>\n</a>",
+     0,
+     "a\n  c\n",
+     "-: warning: an element TinyXML cannot read is not part of the tree: <:b/> at line 2, column "
+     "2\n"},
+    {"UnreadableElementWarnsInJson",
+     {"--json", "-"},
+     "<a><!x></a>",
+     0,
+     "{\"name\":\"a\",\"attributes\":{},\"children\":[]}\n",
+     "-: warning: markup TinyXML cannot read is not part of the tree: <!x> at line 1, column 4\n"},
+    {"UnreadableElementWarnsInEvents",
+     {"--events", "-"},
+     "<a><:b/></a>",
+     0,
+     "node a\n",
+     "-: warning: an element TinyXML cannot read is not part of the tree: <:b/> at line 1, column "
+     "4\n"},
+    {"UnreadableElementWarnsWithGet",
+     {"--get", "a/c", "-"},
+     "<a><1b/><c/></a>",
+     0,
+     "c\n",
+     "-: warning: an element TinyXML cannot read is not part of the tree: <1b/> at line 1, column "
+     "4\n"},
+    {"EndTagAfterTheRootWarns",
+     {"-"},
+     "<a/>\n</b>",
+     0,
+     "a\n",
+     "-: warning: an end tag after the root element is not part of the tree: </b> at line 2, "
+     "column "
+     "1\n"},
+    {"StrictFailsUnreadableElement",
+     {"--strict", "-"},
+     "<a><:b/></a>",
+     1,
+     "",
+     "-: an element TinyXML cannot read is not part of the tree: <:b/> at line 1, column 4\n"},
+    {"OnlyElementUnreadableHasNoRoot",
+     {"-"},
+     "<:a/>",
+     1,
+     "",
+     "-: no root element: TinyXML cannot read the element <:a/> at line 1, column 1\n"},
     {"StrictFailsPartlyLoaded",
      {"--strict", "partly.xml"},
      "",
@@ -482,6 +533,14 @@ const Invocation kInvocations[] = {
      "2 documents, 0 failed, 1 with warnings\n",
      "partly.xml: warning: a second top-level element is not part of the tree at line 2, column "
      "1\n"},
+    {"CheckCountsEveryPartialLoad",
+     {"--check", "-", "partly.xml"},
+     "<a><:b/></a><!-- never ends",
+     0,
+     "2 documents, 0 failed, 2 with warnings\n",
+     "-: warning: an element TinyXML cannot read is not part of the tree: <:b/> at line 1, column "
+     "4\npartly.xml: warning: a second top-level element is not part of the tree at line 2, "
+     "column 1\n"},
     {"CheckStrictFailsPartlyLoaded",
      {"--check", "--strict", "partly.xml"},
      "",
@@ -493,8 +552,9 @@ const Invocation kInvocations[] = {
      "",
      1,
      "2 documents, 1 failed, 1 directory could not be read\n",
-     "@S@/walk/esc\\x1B[31m\\xFF.xml: Error reading Element value at the end of the text at "
-     "line 1, column 4\n@S@/walk/locked: directory cannot be read: Permission denied\n",
+     "@S@/walk/esc\\x1B[31m\\xFF.xml: Error reading Element value at the end of the text: <a> "
+     "(opened at line 1, column 1) is not closed at line 1, column 4\n@S@/walk/locked: directory "
+     "cannot be read: Permission denied\n",
      false,
      Setting::kUnprivileged},
     {"FileNamesAreEscaped",
@@ -502,9 +562,8 @@ const Invocation kInvocations[] = {
      "",
      1,
      "small.xml:library",
-     "@S@/walk/esc\\x1B[31m\\xFF.xml: Error reading Element value at the end of the text at line "
-     "1, "
-     "column 4\n",
+     "@S@/walk/esc\\x1B[31m\\xFF.xml: Error reading Element value at the end of the text: <a> "
+     "(opened at line 1, column 1) is not closed at line 1, column 4\n",
      true},
     {"OutOfMemoryOnOneFileOnly",
      {"@S@/big.xml", "small.xml"},

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 // With TOLV_DATA_PORTABLE the code for platforms without SSE2 or glibc is built in place of
 // the fast paths, so that it is compiled and tested on this platform too.
@@ -222,6 +223,8 @@ class Walk {
       p = topLevelNode(p);
       if (p != nullptr) p = skipWhiteSpace(p);
     }
+    // TinyXML stops at text on the top level.
+    if (p != nullptr && *p != '\0') noteDropped(p);
     return verdict_;
   }
 
@@ -263,20 +266,52 @@ class Walk {
   // One turn of TiXmlDocument::Parse's loop: the node Identify names, parsed.
   const char* topLevelNode(const char* p) {
     const Kind kind = identify(p);
+    const char* const start = p;
     if (kind == Kind::kElement) {
+      if (!inProlog_) noteDropped(start);
       inProlog_ = false;
-      return elementTree(p);
+      p = elementTree(p);
+      if (p != nullptr && extent_->rootEnd == PreparedText::kNever) extent_->rootEnd = offset(p);
+      return p;
     }
     if (kind == Kind::kDoctype && inProlog_) return doctype(p);
-    if (kind != Kind::kDeclaration || encoding_ != Encoding::kUnknown) return leaf(kind, p);
-    // The first declaration at the top level decides how TinyXML reads the rest.
-    EncodingName name;
-    const char* const start = p;
-    p = declaration(p, &name);
-    encoding_ = name.encoding(classes_);
-    if (encoding_ == Encoding::kUtf8) extent_->utf8From = static_cast<std::size_t>(start - text_);
+    if (kind != Kind::kDeclaration || encoding_ != Encoding::kUnknown) {
+      p = leaf(kind, p);
+    } else {
+      // The first declaration at the top level decides how TinyXML reads the rest.
+      EncodingName name;
+      p = declaration(p, &name);
+      encoding_ = name.encoding(classes_);
+      if (encoding_ == Encoding::kUtf8) extent_->utf8From = offset(start);
+    }
+    if (!isNoContent(kind, start, p)) noteDropped(start);
     return p;
   }
+
+  // Comments and processing instructions are no content of the tree wherever they stand,
+  // and before the root element neither are the declaration and the DOCTYPE; `end` is where
+  // the node's parse ended, null when it never did.
+  bool isNoContent(Kind kind, const char* start, const char* end) const {
+    if (end == nullptr) return false;
+    if (kind == Kind::kComment || isInstruction(kind, start, end)) return true;
+    return inProlog_ && (kind == Kind::kDeclaration || kind == Kind::kDoctype);
+  }
+
+  // TinyXML reads a processing instruction as an unknown node up to the first '>', or, when
+  // its target starts with "xml", as a declaration. One with a '>' inside comes in pieces,
+  // but none of them hides an element: each ends at a '>' of its own.
+  bool isInstruction(Kind kind, const char* start, const char* end) const {
+    const bool instructionLike =
+        (kind == Kind::kUnknown && start[1] == '?') ||
+        (kind == Kind::kDeclaration && isNameChar(start[lengthOf(kDeclarationStart)]));
+    return instructionLike && end != nullptr;
+  }
+
+  void noteDropped(const char* p) {
+    if (extent_->droppedOffset == PreparedText::kNever) extent_->droppedOffset = offset(p);
+  }
+
+  std::size_t offset(const char* p) const { return static_cast<std::size_t>(p - text_); }
 
   // Everything that is not an element, which TinyXML reads without recursion:
   // TiXmlDeclaration::Parse, TiXmlComment::Parse, TiXmlText::Parse of a CDATA section and
@@ -319,14 +354,20 @@ class Walk {
     int depth = opened ? 1 : 0;
     while (p != nullptr && depth > 0) {
       p = skipWhiteSpace(p);
-      if (*p == '\0') return nullptr;
-      if (*p != '<') {
+      if (*p == '\0') {
+        p = nullptr;
+      } else if (*p != '<') {
         p = text(p);
       } else if (p[1] == '/') {
         p = endTag(p);
         --depth;
       } else if (identify(p) != Kind::kElement) {
-        p = leaf(identify(p), p);
+        const Kind kind = identify(p);
+        const char* const start = p;
+        p = leaf(kind, p);
+        if ((kind == Kind::kUnknown || kind == Kind::kDoctype) && !isInstruction(kind, start, p)) {
+          noteDropped(start);
+        }
       } else {
         extent_->depth = std::max(extent_->depth, depth + 1);
         if (depth == maxDepth_) return stop(PreparedText::Verdict::kTooDeep, p);
@@ -334,6 +375,7 @@ class Walk {
         if (opened) ++depth;
       }
     }
+    if (p == nullptr) extent_->openDepth = depth;
     return p;
   }
 
@@ -633,6 +675,12 @@ class StampCount {
     while (p_ < end && *p_ != '\0') step();
   }
 
+  // Counts up to the 0-based `line` and `column` or the first NUL; returns the offset there.
+  std::size_t countToPlace(std::size_t line, std::size_t column) {
+    while (*p_ != '\0' && (line_ < line || (line_ == line && column_ < column))) step();
+    return static_cast<std::size_t>(p_ - text_);
+  }
+
   std::size_t line() const { return line_; }
   std::size_t column() const { return column_; }
   std::size_t widestColumn() const { return std::max(widest_, column_); }
@@ -737,6 +785,25 @@ PreparedText::Place PreparedText::placeOf(std::size_t offset) const {
   StampCount count(buffer_.get(), extent_.utf8From);
   count.countTo(offset);
   return Place{count.line() + 1, count.column() + 1};
+}
+
+std::size_t PreparedText::offsetOf(Place place) const {
+  if (place.line == 0 || place.column == 0) return size_;
+  StampCount count(buffer_.get(), extent_.utf8From);
+  return count.countToPlace(place.line - 1, place.column - 1);
+}
+
+// TinyXML stops at a boundary between the nodes it reads, so the walk of the text cut there
+// steps as it did over the whole text; the padding after the whole text stays.
+int PreparedText::openElementsAt(std::size_t offset) {
+  char* const cut = buffer_.get() + std::min(offset, size_);
+  const char kept = *cut;
+  *cut = '\0';
+  Extent extent;
+  Walk(buffer_.get(), std::numeric_limits<int>::max(), std::numeric_limits<int>::max(), &extent)
+      .run();
+  *cut = kept;
+  return extent.openDepth;
 }
 
 // No count can pass the number of bytes, so only a longer text needs counting.

@@ -43,6 +43,15 @@ class PreparedText {
     /// From this offset on TinyXML counts a UTF-8 sequence as one column: 0 after a
     /// byte-order mark, the '<' of a declaration that names UTF-8, else kNever.
     std::size_t utf8From = kNever;
+    /// The first thing TinyXML reads but keeps out of the tree, or kNever: an unknown node
+    /// (neither element, comment, CDATA, declaration nor processing instruction) anywhere; a
+    /// top-level CDATA section or text; after the root element anything but a comment or a
+    /// processing instruction. A comment or other markup that never ends counts too.
+    std::size_t droppedOffset = kNever;
+    /// Just past the end of the root element, or kNever.
+    std::size_t rootEnd = kNever;
+    /// Elements left open where the walk ran out of text.
+    int openDepth = 0;
   };
 
   /// A place in the text as TinyXML counts it with a tab size of 1; both 1-based.
@@ -88,6 +97,14 @@ class PreparedText {
 
   /// The place of the byte at `offset`, as TinyXML would stamp it; call after check().
   Place placeOf(std::size_t offset) const;
+  /// The offset of the byte at `place` as placeOf() counts, or size() when the text ends first.
+  std::size_t offsetOf(Place place) const;
+  /**
+   * How many elements TinyXML has open when it reaches `offset`, where it stopped: the walk
+   * of check() over the text cut there by a NUL byte, which is put back afterwards. For
+   * failed loads only; call after check().
+   */
+  int openElementsAt(std::size_t offset);
   /**
    * Whether TinyXML's 0-based line and column counts stay at or below `limit` everywhere in
    * the text; call after check(). Only a text longer than `limit` is counted.

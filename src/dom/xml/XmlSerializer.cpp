@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "BuiltNode.h"
+#include "LoadReporting.h"
 #include "PreparedText.h"
 
 namespace tolv {
@@ -48,15 +49,6 @@ class FileDescriptor {
  private:
   int fd_;
 };
-
-// A place past what an int holds, which only a text over 2 GiB can have, is given as none.
-LoadReport makeReport(LoadStatus status, std::string description, std::size_t line = 0,
-                      std::size_t column = 0) {
-  const auto limit = static_cast<std::size_t>(XmlSerializer::kMaxLineOrColumn);
-  if (line > limit || column > limit) line = column = 0;
-  return LoadReport{status, std::move(description), static_cast<int>(line),
-                    static_cast<int>(column)};
-}
 
 LoadReport systemFailure(int error) {
   if (error == ENOENT || error == ENOTDIR) {
@@ -135,83 +127,15 @@ const char* wideEncoding(const std::string& head) {
   return utf16 ? "UTF-16" : nullptr;
 }
 
-LoadReport walkFailure(PreparedText::Verdict verdict, const PreparedText& text) {
-  const PreparedText::Place place = text.placeOf(text.extent().stopOffset);
-  switch (verdict) {
-    case PreparedText::Verdict::kTooDeep:
-      return makeReport(
-          LoadStatus::kTooDeep,
-          "nested deeper than " + std::to_string(XmlSerializer::kMaxDepth) + " levels", place.line,
-          place.column);
-    case PreparedText::Verdict::kTooManyAttributes:
-      return makeReport(LoadStatus::kTooManyAttributes,
-                        "more than " + std::to_string(XmlSerializer::kMaxAttributes) +
-                            " attributes on one element",
-                        place.line, place.column);
-    default:
-      return makeReport(LoadStatus::kUnterminatedDoctype,
-                        "the DOCTYPE's internal subset, or a literal in it, never ends", place.line,
-                        place.column);
-  }
-}
-
-// TinyXML's own description without the full stop, with its place; where it knows no place,
-// the place just past the text's last character.
-LoadReport malformed(const TiXmlDocument& document, const PreparedText& text) {
-  std::string description = document.ErrorDesc();
-  if (!description.empty() && description.back() == '.') description.pop_back();
-  if (document.ErrorRow() > 0) {
-    return makeReport(LoadStatus::kMalformed, std::move(description),
-                      static_cast<std::size_t>(document.ErrorRow()),
-                      static_cast<std::size_t>(document.ErrorCol()));
-  }
-  std::size_t last = text.size();
-  while (last > 0 && (text.text()[last - 1] == '\n' || text.text()[last - 1] == '\r')) --last;
-  const PreparedText::Place place = text.placeOf(last);
-  return makeReport(LoadStatus::kMalformed, description + " at the end of the text", place.line,
-                    place.column);
-}
-
 // Why TinyXML's document has no root element.
-LoadReport parseFailure(const TiXmlDocument& document, const PreparedText& text,
+LoadReport parseFailure(const TiXmlDocument& document, PreparedText& text,
                         const std::string& head) {
   const char* const wide = wideEncoding(head);
   if (wide != nullptr) {
     return makeReport(LoadStatus::kUnsupportedEncoding,
                       std::string("encoded in ") + wide + ", which TinyXML cannot read");
   }
-  if (text.extent().blank) {
-    return makeReport(LoadStatus::kEmpty, text.size() == 0 ? "empty" : "nothing but white space");
-  }
-  // TinyXML calls a text without any node "empty", even when it is not.
-  if (!document.Error() || document.ErrorId() == TiXmlBase::TIXML_ERROR_DOCUMENT_EMPTY) {
-    return makeReport(LoadStatus::kNoRootElement, "no root element");
-  }
-  return malformed(document, text);
-}
-
-// TinyXML reads a second top-level element, and CDATA after the root, into the document,
-// and stops without an error at text after the root, returning where it starts; the tree
-// holds the root element alone. Comments, declarations and processing instructions are no
-// content of the tree wherever they stand.
-LoadReport loadedReport(const TiXmlElement& root, const char* end, const PreparedText& text) {
-  for (const TiXmlNode* node = root.NextSibling(); node != nullptr; node = node->NextSibling()) {
-    const char* dropped = node->ToElement() != nullptr ? "a second top-level element"
-                          : node->ToText() != nullptr  ? "text after the root element"
-                                                       : nullptr;
-    if (dropped != nullptr) {
-      return LoadReport{LoadStatus::kLoadedPartly,
-                        std::string(dropped) + " is not part of the tree", node->Row(),
-                        node->Column()};
-    }
-  }
-  if (end != nullptr && *end != '\0') {
-    const PreparedText::Place place = text.placeOf(static_cast<std::size_t>(end - text.text()));
-    return makeReport(LoadStatus::kLoadedPartly,
-                      "text after the root element is not part of the tree", place.line,
-                      place.column);
-  }
-  return LoadReport{LoadStatus::kLoaded, {}, 0, 0};
+  return xml::parseFailure(document, text);
 }
 
 // A slot may destroy the serializer, and with it the signal that is firing, which
@@ -277,12 +201,12 @@ bool XmlSerializer::load(PreparedText* text, const std::string& head, const char
   }
   const auto document = boost::make_shared<TiXmlDocument>(documentName);
   document->SetTabSize(1);
-  const char* const end = document->Parse(text->text(), nullptr, TIXML_DEFAULT_ENCODING);
+  document->Parse(text->text(), nullptr, TIXML_DEFAULT_ENCODING);
   TiXmlElement* const root = document->Error() ? nullptr : document->RootElement();
   if (root == nullptr) return refuse(parseFailure(*document, *text, head));
   document_ = document;
   rootElement_ = root;
-  report_ = loadedReport(*root, end, *text);
+  report_ = loadedReport(*text);
   // TinyXML's document keeps nothing of the text, so it goes before the tree is built: the
   // peak of a load is then the document with either the text or the tree, never all three.
   text->release();

@@ -108,6 +108,37 @@ std::string checkExtent(const Reference& reference) {
   return std::string();
 }
 
+// TinyXML reads a processing instruction as an unknown node whose value starts with '?'.
+bool isUnknownContent(const TiXmlNode& node) {
+  return node.ToUnknown() != nullptr && node.ValueStr().compare(0, 1, "?") != 0;
+}
+
+bool holdsUnknownContent(const TiXmlNode& parent) {
+  for (const TiXmlNode* node = parent.FirstChild(); node != nullptr; node = node->NextSibling()) {
+    if (isUnknownContent(*node)) return true;
+    if (node->ToElement() != nullptr && holdsUnknownContent(*node)) return true;
+  }
+  return false;
+}
+
+// Whether TinyXML's document shows something the tree does not hold: unknown markup anywhere
+// but a DOCTYPE before the root, top-level text, or an element after the root. A comment that
+// never ends shows only in the text, so a partial load may have more causes than these.
+bool showsDroppedContent(const TiXmlDocument& document) {
+  bool afterRoot = false;
+  for (const TiXmlNode* node = document.FirstChild(); node != nullptr; node = node->NextSibling()) {
+    const bool doctype = node->ValueStr().compare(0, 8, "!DOCTYPE") == 0;
+    if (node->ToText() != nullptr || (isUnknownContent(*node) && (afterRoot || !doctype))) {
+      return true;
+    }
+    if (node->ToElement() != nullptr) {
+      if (afterRoot || holdsUnknownContent(*node)) return true;
+      afterRoot = true;
+    }
+  }
+  return false;
+}
+
 // Records the notification stream and reads every node it is given.
 class Recorder {
  public:
@@ -239,6 +270,10 @@ std::string check(const std::string& data, Fill fill,
   if (!parsed) return root ? "a failed parse holds a document node" : std::string();
   if (!root) return "no document node after a successful parse";
 
+  if (showsDroppedContent(reference->document) &&
+      serializer.getLoadReport().status != LoadStatus::kLoadedPartly) {
+    return "TinyXML's document holds content the tree drops, and the report does not say so";
+  }
   std::vector<std::string> events;
   problem = compareTree(*root, *reference->document.RootElement(), "", &events);
   if (problem.empty()) problem = compareEvents(recorder.events(), events);

@@ -12,7 +12,7 @@ namespace xml {
 enum class LoadStatus {
   kNothingLoaded,        ///< No parse yet, or reset() since.
   kLoaded,               ///< The whole text was read into the tree.
-  kLoadedPartly,         ///< Loaded, but TinyXML dropped what follows the root element.
+  kLoadedPartly,         ///< Loaded, but TinyXML kept content of the text out of the tree.
   kNoSuchFile,           ///< The file does not exist.
   kNotRegularFile,       ///< A directory, FIFO, device or socket.
   kUnreadable,           ///< The file exists but cannot be opened or read.
@@ -22,8 +22,8 @@ enum class LoadStatus {
   kTooManyAttributes,    ///< One element carries more than XmlSerializer::kMaxAttributes.
   kTooLarge,             ///< A line or the text is too long for TinyXML's int counters.
   kUnterminatedDoctype,  ///< The DOCTYPE's internal subset, or a literal in it, never ends.
-  kMalformed,            ///< TinyXML reports an error.
-  kNoRootElement,        ///< Well-formed as far as TinyXML reads, but without an element.
+  kMalformed,            ///< TinyXML reports an error; its description comes first.
+  kNoRootElement,        ///< TinyXML reads no element: none, or none it can read.
   kStopped,              ///< A slot called reset() while the tree was built.
 };
 

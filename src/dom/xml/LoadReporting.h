@@ -1,0 +1,38 @@
+#ifndef TOLV_DATA_SRC_DOM_XML_LOADREPORTING_H
+#define TOLV_DATA_SRC_DOM_XML_LOADREPORTING_H
+
+#include <cstddef>
+#include <string>
+
+#include "PreparedText.h"
+#include "data/dom/xml/LoadReport.h"
+
+class TiXmlDocument;
+
+namespace tolv {
+namespace data {
+namespace dom {
+namespace xml {
+
+/// A report with its place; a place past what an int holds (a text over 2 GiB) is given as
+/// none.
+LoadReport makeReport(LoadStatus status, std::string description, std::size_t line = 0,
+                      std::size_t column = 0);
+
+/// Why the walk refused `text`.
+LoadReport walkFailure(PreparedText::Verdict verdict, const PreparedText& text);
+
+/// Why TinyXML's `document` of `text` has no root element, for a text in an encoding TinyXML
+/// reads. Works out what a person needs to mend the text from the part TinyXML read.
+LoadReport parseFailure(const TiXmlDocument& document, PreparedText& text);
+
+/// kLoaded, or kLoadedPartly with the first thing TinyXML kept out of the tree; call before
+/// the text is released.
+LoadReport loadedReport(const PreparedText& text);
+
+}  // namespace xml
+}  // namespace dom
+}  // namespace data
+}  // namespace tolv
+
+#endif  // TOLV_DATA_SRC_DOM_XML_LOADREPORTING_H
