@@ -1,7 +1,9 @@
 # Private code built once and linked by everything that needs it; never installed.
-#   tolv_data_prepared_text       the pre-parse walk (src/dom/xml/PreparedText.cpp), linked by
-#                                 the library, the tests that look inside it, the fuzz targets
-#                                 and the benchmarks; include "PreparedText.h".
+#   tolv_data_prepared_text       the text TinyXML is given: the pre-parse walk
+#                                 (src/dom/xml/PreparedText.cpp) and the transcoding of UTF-16
+#                                 and UTF-32 (Transcoding.cpp), linked by the library, the tests
+#                                 that look inside them, the fuzz targets and the benchmarks;
+#                                 include "PreparedText.h" and "Transcoding.h".
 #   tolv_data_differential_check  the comparison of the library with TinyXML's own document
 #                                 (tests/dom/xml/DifferentialCheck.cpp), shared by the tests and
 #                                 the fuzz targets; include "DifferentialCheck.h".
@@ -21,6 +23,7 @@ endfunction()
 
 tolv_data_add_internal(tolv_data_prepared_text
   "${PROJECT_SOURCE_DIR}/src/dom/xml/PreparedText.cpp"
+  "${PROJECT_SOURCE_DIR}/src/dom/xml/Transcoding.cpp"
   "${PROJECT_SOURCE_DIR}/src/dom/xml/TinyXmlVersionCheck.cpp")
 target_include_directories(tolv_data_prepared_text PUBLIC "${PROJECT_SOURCE_DIR}/src/dom/xml")
 target_link_libraries(tolv_data_prepared_text PRIVATE PkgConfig::TINYXML)

@@ -206,14 +206,19 @@ class EncodingName {
 
 class Walk {
  public:
-  Walk(char* text, int maxDepth, int maxAttributes, PreparedText::Extent* extent)
-      : text_(text), maxDepth_(maxDepth), maxAttributes_(maxAttributes), extent_(extent) {}
+  // `utf8`: TinyXML is told to read UTF-8.
+  Walk(char* text, int maxDepth, int maxAttributes, bool utf8, PreparedText::Extent* extent)
+      : text_(text),
+        maxDepth_(maxDepth),
+        maxAttributes_(maxAttributes),
+        extent_(extent),
+        encoding_(utf8 ? Encoding::kUtf8 : Encoding::kUnknown) {}
 
-  // TiXmlDocument::Parse: a byte-order mark sets UTF-8, then top-level nodes follow one
-  // another, white space between them, until one is no markup.
+  // TiXmlDocument::Parse: a byte-order mark sets UTF-8 unless an encoding was given, then
+  // top-level nodes follow one another, white space between them, until one is no markup.
   PreparedText::Verdict run() {
     const char* p = text_;
-    if (startsWith(p, kByteOrderMark)) {
+    if (encoding_ == Encoding::kUtf8 || startsWith(p, kByteOrderMark)) {
       encoding_ = Encoding::kUtf8;
       extent_->utf8From = 0;
     }
@@ -282,6 +287,7 @@ class Walk {
       EncodingName name;
       p = declaration(p, &name);
       encoding_ = name.encoding(classes_);
+      extent_->declaresLegacy = encoding_ == Encoding::kLegacy;
       if (encoding_ == Encoding::kUtf8) extent_->utf8From = offset(start);
     }
     if (!isNoContent(kind, start, p)) noteDropped(start);
@@ -656,7 +662,7 @@ class Walk {
   int maxDepth_;
   int maxAttributes_;
   PreparedText::Extent* extent_;
-  Encoding encoding_ = Encoding::kUnknown;
+  Encoding encoding_;
   bool inProlog_ = true;
   PreparedText::Verdict verdict_ = PreparedText::Verdict::kReady;
 };
@@ -721,6 +727,58 @@ class StampCount {
   std::size_t widest_ = 0;
 };
 
+enum class Utf8Form { kInvalid, kValid, kValidWithSkippedTriples };
+
+// The bytes of the valid UTF-8 sequence at `p` (no overlong form, no surrogate, nothing past
+// U+10FFFF), or 0 where there is none.
+int validSequenceLength(const unsigned char* p) {
+  const auto isContinuation = [](unsigned char byte) { return (byte & 0xC0) == 0x80; };
+  const auto inRange = [](unsigned char byte, unsigned char low, unsigned char high) {
+    return byte >= low && byte <= high;
+  };
+  const unsigned char lead = p[0];
+  if (inRange(lead, 0xC2, 0xDF)) return isContinuation(p[1]) ? 2 : 0;
+  if (inRange(lead, 0xE0, 0xEF)) {
+    const bool second = inRange(p[1], lead == 0xE0 ? 0xA0 : 0x80, lead == 0xED ? 0x9F : 0xBF);
+    return second && isContinuation(p[2]) ? 3 : 0;
+  }
+  if (inRange(lead, 0xF0, 0xF4)) {
+    const bool second = inRange(p[1], lead == 0xF0 ? 0x90 : 0x80, lead == 0xF4 ? 0x8F : 0xBF);
+    return second && isContinuation(p[2]) && isContinuation(p[3]) ? 4 : 0;
+  }
+  return 0;
+}
+
+// Whether the text is valid UTF-8, and whether it holds one of the triples TinyXML skips as
+// white space in UTF-8. One pass, ASCII 16 bytes at a time: the NUL padding keeps the loads
+// inside the buffer, and a sequence cut by the end of the text meets a NUL and is invalid.
+Utf8Form utf8Form(const char* text, std::size_t size) {
+  const char* p = text;
+  const char* const end = text + size;
+  bool skipped = false;
+  while (p < end) {
+#ifdef TOLV_DATA_USE_SSE2
+    const auto high = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))));
+    if (high == 0) {
+      p += 16;
+      continue;
+    }
+    p += __builtin_ctz(high);
+#else
+    if (static_cast<unsigned char>(*p) < 0x80) {
+      ++p;
+      continue;
+    }
+#endif
+    const int length = validSequenceLength(reinterpret_cast<const unsigned char*>(p));
+    if (length == 0) return Utf8Form::kInvalid;
+    skipped = skipped || isByteOrderMarkLike(p);
+    p += length;
+  }
+  return skipped ? Utf8Form::kValidWithSkippedTriples : Utf8Form::kValid;
+}
+
 char* firstCarriageReturnOrEnd(char* text) {
 #ifdef TOLV_DATA_USE_GLIBC
   return ::strchrnul(text, '\r');
@@ -738,6 +796,7 @@ void PreparedText::assign(const char* data, std::size_t size) {
 }
 
 char* PreparedText::prepareBuffer(std::size_t size) {
+  forcedUtf8_ = false;
   buffer_.reset(new char[size + kPadding]);
   std::memset(buffer_.get() + size, 0, kPadding);
   size_ = size;
@@ -751,6 +810,11 @@ char* PreparedText::growBuffer(std::size_t size) {
   buffer_ = std::move(grown);
   size_ = size;
   return buffer_.get();
+}
+
+void PreparedText::truncate(std::size_t size) {
+  std::memset(buffer_.get() + size, 0, kPadding);
+  size_ = size;
 }
 
 void PreparedText::release() {
@@ -776,20 +840,38 @@ void PreparedText::normalizeLineEnds() {
   size_ = static_cast<std::size_t>(write - begin);
 }
 
+// Left to itself, TinyXML keeps a text that declares no encoding (neither a byte-order mark
+// nor a declaration, which names UTF-8 when it names nothing) in a reading of its own, which
+// writes a character reference beyond U+00FF as the one byte of its low bits and counts
+// every byte as a column. XML reads such a text as UTF-8, and so does TinyXML when told; only
+// a text that is not valid UTF-8 (Latin-1 stored without a declaration) keeps TinyXML's own
+// reading. Both readings step alike over valid UTF-8 but for the triples that TinyXML skips as
+// white space in UTF-8 only, so a text that holds one is walked again.
 PreparedText::Verdict PreparedText::check(int maxDepth, int maxAttributes) {
+  const Verdict verdict = walk(maxDepth, maxAttributes);
+  if (forcedUtf8_ || extent_.utf8From != kNever || extent_.declaresLegacy) return verdict;
+  const Utf8Form form = utf8Form(buffer_.get(), size_);
+  if (form == Utf8Form::kInvalid) return verdict;
+  forcedUtf8_ = true;
+  if (form == Utf8Form::kValidWithSkippedTriples) return walk(maxDepth, maxAttributes);
+  extent_.utf8From = 0;
+  return verdict;
+}
+
+PreparedText::Verdict PreparedText::walk(int maxDepth, int maxAttributes) {
   extent_ = Extent();
-  return Walk(buffer_.get(), maxDepth, maxAttributes, &extent_).run();
+  return Walk(buffer_.get(), maxDepth, maxAttributes, forcedUtf8_, &extent_).run();
 }
 
 PreparedText::Place PreparedText::placeOf(std::size_t offset) const {
-  StampCount count(buffer_.get(), extent_.utf8From);
+  StampCount count(buffer_.get(), utf8From());
   count.countTo(offset);
   return Place{count.line() + 1, count.column() + 1};
 }
 
 std::size_t PreparedText::offsetOf(Place place) const {
   if (place.line == 0 || place.column == 0) return size_;
-  StampCount count(buffer_.get(), extent_.utf8From);
+  StampCount count(buffer_.get(), utf8From());
   return count.countToPlace(place.line - 1, place.column - 1);
 }
 
@@ -800,7 +882,8 @@ int PreparedText::openElementsAt(std::size_t offset) {
   const char kept = *cut;
   *cut = '\0';
   Extent extent;
-  Walk(buffer_.get(), std::numeric_limits<int>::max(), std::numeric_limits<int>::max(), &extent)
+  Walk(buffer_.get(), std::numeric_limits<int>::max(), std::numeric_limits<int>::max(), forcedUtf8_,
+       &extent)
       .run();
   *cut = kept;
   return extent.openDepth;
@@ -809,7 +892,7 @@ int PreparedText::openElementsAt(std::size_t offset) {
 // No count can pass the number of bytes, so only a longer text needs counting.
 bool PreparedText::countsWithin(std::size_t limit) const {
   if (size_ <= limit) return true;
-  StampCount count(buffer_.get(), extent_.utf8From);
+  StampCount count(buffer_.get(), utf8From());
   count.countTo(size_);
   return count.line() <= limit && count.widestColumn() <= limit;
 }

@@ -41,8 +41,11 @@ class PreparedText {
     /// The text holds nothing but what TinyXML skips as white space.
     bool blank = false;
     /// From this offset on TinyXML counts a UTF-8 sequence as one column: 0 after a
-    /// byte-order mark, the '<' of a declaration that names UTF-8, else kNever.
+    /// byte-order mark or where TinyXML is told to read UTF-8, the '<' of a declaration that
+    /// names UTF-8, else kNever.
     std::size_t utf8From = kNever;
+    /// A declaration names an encoding other than UTF-8, which TinyXML then reads byte by byte.
+    bool declaresLegacy = false;
     /// The first thing TinyXML reads but keeps out of the tree, or kNever: an unknown node
     /// (neither element, comment, CDATA, declaration nor processing instruction) anywhere; a
     /// top-level CDATA section or text; after the root element anything but a comment or a
@@ -82,8 +85,26 @@ class PreparedText {
    */
   void normalizeLineEnds();
 
-  /// Walks the text as TinyXML will; see Verdict. May blank a DOCTYPE's internal subset.
+  /**
+   * Ends the text after the first `size` bytes written into the buffer of prepareBuffer(),
+   * no more than it made room for.
+   */
+  void truncate(std::size_t size);
+
+  /**
+   * Walks the text as TinyXML will; see Verdict. May blank a DOCTYPE's internal subset. A text
+   * that declares no encoding (neither a byte-order mark nor an XML declaration) and is valid
+   * UTF-8 is then to be read as UTF-8: see forcesUtf8().
+   */
   Verdict check(int maxDepth, int maxAttributes);
+
+  /// Has TinyXML read the text as UTF-8 whatever its declaration says, as for a transcoding.
+  void forceUtf8() { forcedUtf8_ = true; }
+  /**
+   * Whether TinyXML is to be told to read the text as UTF-8 (TIXML_ENCODING_UTF8); otherwise
+   * it chooses by itself (TIXML_DEFAULT_ENCODING).
+   */
+  bool forcesUtf8() const { return forcedUtf8_; }
 
   /// Frees the text: text() is null and size() 0 afterwards; extent() stays.
   void release();
@@ -112,9 +133,13 @@ class PreparedText {
   bool countsWithin(std::size_t limit) const;
 
  private:
+  Verdict walk(int maxDepth, int maxAttributes);
+  std::size_t utf8From() const { return forcedUtf8_ ? 0 : extent_.utf8From; }
+
   std::unique_ptr<char[]> buffer_;
   std::size_t size_ = 0;
   Extent extent_;
+  bool forcedUtf8_ = false;
 };
 
 }  // namespace xml

@@ -15,6 +15,7 @@
 #include "BuiltNode.h"
 #include "LoadReporting.h"
 #include "PreparedText.h"
+#include "Transcoding.h"
 
 namespace tolv {
 namespace data {
@@ -64,7 +65,8 @@ LoadReport systemFailure(int error) {
 constexpr std::size_t kFirstPiece = std::size_t{16} << 20;
 
 // Reads the bytes of `file`, `size` of them at most, up to the piece that holds a NUL byte.
-// Whatever follows the first NUL byte is no part of the text.
+// Whatever follows the first NUL byte is no part of the text; in a wide encoding NUL bytes
+// are part of its characters, and the text ends at its first NUL character once transcoded.
 LoadReport readPieces(int file, std::size_t size, PreparedText* text) {
   std::size_t capacity = std::min(size, kFirstPiece);
   char* buffer = text->prepareBuffer(capacity);
@@ -72,7 +74,10 @@ LoadReport readPieces(int file, std::size_t size, PreparedText* text) {
   std::size_t scanned = 0;
   while (filled < size) {
     if (filled == capacity) {
-      if (std::memchr(buffer + scanned, '\0', filled - scanned) != nullptr) break;
+      if (wideEncodingOf(buffer, filled) == WideEncoding::kNone &&
+          std::memchr(buffer + scanned, '\0', filled - scanned) != nullptr) {
+        break;
+      }
       scanned = filled;
       capacity = size - capacity > capacity ? 2 * capacity : size;
       buffer = text->growBuffer(capacity);
@@ -91,9 +96,9 @@ LoadReport readPieces(int file, std::size_t size, PreparedText* text) {
 // Reads a file as TinyXML's LoadFile does, the size it has when opened, with its line ends
 // normalized, but up to its first NUL byte. Only regular files are opened, so that a FIFO, a
 // device or a directory cannot block, stream forever or throw; the check is made again on
-// the opened file, which may not be the one looked at. `head` keeps the first bytes as they
-// are in the file, which tell a wide encoding.
-LoadReport readFile(const std::string& fileName, PreparedText* text, std::string* head) {
+// the opened file, which may not be the one looked at. The bytes of a wide encoding are kept
+// as they are: their line ends are normalized once they are transcoded.
+LoadReport readFile(const std::string& fileName, PreparedText* text) {
   if (fileName.find('\0') != std::string::npos) return systemFailure(ENOENT);
   struct stat status = {};
   if (::stat(fileName.c_str(), &status) != 0) return systemFailure(errno);
@@ -106,36 +111,21 @@ LoadReport readFile(const std::string& fileName, PreparedText* text, std::string
   if (!S_ISREG(status.st_mode)) return notRegular();
   LoadReport read = readPieces(file.get(), static_cast<std::size_t>(status.st_size), text);
   if (read.status != LoadStatus::kLoaded) return read;
-  head->assign(text->text(), std::min<std::size_t>(text->size(), 4));
-  text->normalizeLineEnds();
+  if (wideEncodingOf(text->text(), text->size()) == WideEncoding::kNone) text->normalizeLineEnds();
   return read;
 }
 
-// TinyXML reads 8-bit text only. UTF-32 and UTF-16 show by their byte-order marks, and
-// without one by the NUL bytes around the '<' that starts a document.
-const char* wideEncoding(const std::string& head) {
-  int b[4] = {-1, -1, -1, -1};  // -1 where the text is shorter
-  for (std::size_t i = 0; i < head.size() && i < 4; ++i) b[i] = static_cast<unsigned char>(head[i]);
-  const bool utf32 = (b[0] == 0 && b[1] == 0 && b[2] == 0xFE && b[3] == 0xFF) ||
-                     (b[0] == 0xFF && b[1] == 0xFE && b[2] == 0 && b[3] == 0) ||
-                     (b[0] == 0 && b[1] == 0 && b[2] == 0 && b[3] == '<') ||
-                     (b[0] == '<' && b[1] == 0 && b[2] == 0 && b[3] == 0);
-  if (utf32) return "UTF-32";
-  const bool utf16 = (b[0] == 0xFE && b[1] == 0xFF) || (b[0] == 0xFF && b[1] == 0xFE) ||
-                     (b[0] == 0 && b[1] == '<' && b[2] == 0 && b[3] > 0) ||
-                     (b[0] == '<' && b[1] == 0 && b[2] > 0 && b[3] == 0);
-  return utf16 ? "UTF-16" : nullptr;
-}
-
-// Why TinyXML's document has no root element.
-LoadReport parseFailure(const TiXmlDocument& document, PreparedText& text,
-                        const std::string& head) {
-  const char* const wide = wideEncoding(head);
-  if (wide != nullptr) {
-    return makeReport(LoadStatus::kUnsupportedEncoding,
-                      std::string("encoded in ") + wide + ", which TinyXML cannot read");
+// TinyXML reads 8-bit text only: a text in UTF-16 or UTF-32 is handed to it as UTF-8. The
+// place of a fault counts the characters transcoded before it.
+LoadReport transcodeWide(const char* data, std::size_t size, WideEncoding encoding,
+                         PreparedText* text) {
+  TranscodingFault fault;
+  if (transcodeToUtf8(data, size, encoding, text, &fault)) {
+    return LoadReport{LoadStatus::kLoaded, {}, 0, 0};
   }
-  return xml::parseFailure(document, text);
+  const PreparedText::Place place = text->placeOf(fault.offset);
+  return makeReport(LoadStatus::kUnsupportedEncoding, std::move(fault.description), place.line,
+                    place.column);
 }
 
 // A slot may destroy the serializer, and with it the signal that is firing, which
@@ -169,10 +159,16 @@ bool XmlSerializer::parse(const std::string& fileName, bool emitSignals) {
   if (document_) reset();
   emitSignals_ = emitSignals;
   PreparedText text;
-  std::string head;
-  LoadReport read = readFile(fileName, &text, &head);
+  LoadReport read = readFile(fileName, &text);
   if (read.status != LoadStatus::kLoaded) return refuse(std::move(read));
-  return load(&text, head, fileName.c_str());
+  const WideEncoding encoding = wideEncodingOf(text.text(), text.size());
+  if (encoding == WideEncoding::kNone) return load(&text, fileName.c_str());
+  PreparedText transcoded;
+  LoadReport ready = transcodeWide(text.text(), text.size(), encoding, &transcoded);
+  if (ready.status != LoadStatus::kLoaded) return refuse(std::move(ready));
+  text.release();
+  transcoded.normalizeLineEnds();
+  return load(&transcoded, fileName.c_str());
 }
 
 bool XmlSerializer::parseData(const std::string& data, bool emitSignals) {
@@ -180,8 +176,14 @@ bool XmlSerializer::parseData(const std::string& data, bool emitSignals) {
   if (document_) reset();
   emitSignals_ = emitSignals;
   PreparedText text;
-  text.assign(data.data(), data.size());
-  return load(&text, data.substr(0, 4), "data_to_parse");
+  const WideEncoding encoding = wideEncodingOf(data.data(), data.size());
+  if (encoding == WideEncoding::kNone) {
+    text.assign(data.data(), data.size());
+  } else {
+    LoadReport ready = transcodeWide(data.data(), data.size(), encoding, &text);
+    if (ready.status != LoadStatus::kLoaded) return refuse(std::move(ready));
+  }
+  return load(&text, "data_to_parse");
 }
 
 bool XmlSerializer::refuse(LoadReport report) {
@@ -192,7 +194,7 @@ bool XmlSerializer::refuse(LoadReport report) {
 
 // Every decision is recorded where it is taken: by the walk, by the count of lines and
 // columns, by TinyXML's document. Places are counted on failure only.
-bool XmlSerializer::load(PreparedText* text, const std::string& head, const char* documentName) {
+bool XmlSerializer::load(PreparedText* text, const char* documentName) {
   const PreparedText::Verdict verdict = text->check(kMaxDepth, kMaxAttributes);
   if (verdict != PreparedText::Verdict::kReady) return refuse(walkFailure(verdict, *text));
   if (!text->countsWithin(static_cast<std::size_t>(kMaxLineOrColumn) - 1)) {
@@ -201,9 +203,10 @@ bool XmlSerializer::load(PreparedText* text, const std::string& head, const char
   }
   const auto document = boost::make_shared<TiXmlDocument>(documentName);
   document->SetTabSize(1);
-  document->Parse(text->text(), nullptr, TIXML_DEFAULT_ENCODING);
+  document->Parse(text->text(), nullptr,
+                  text->forcesUtf8() ? TIXML_ENCODING_UTF8 : TIXML_DEFAULT_ENCODING);
   TiXmlElement* const root = document->Error() ? nullptr : document->RootElement();
-  if (root == nullptr) return refuse(parseFailure(*document, *text, head));
+  if (root == nullptr) return refuse(parseFailure(*document, *text));
   document_ = document;
   rootElement_ = root;
   report_ = loadedReport(*text);

@@ -1,11 +1,14 @@
 #include "DifferentialCheck.h"
 
+#include <iconv.h>
 #include <tinyxml.h>
 
 #include <algorithm>
 #include <boost/signals2/connection.hpp>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -15,6 +18,7 @@
 #include <tolv/data/dom/xml/XmlSerializer.h>
 
 #include "PreparedText.h"
+#include "Transcoding.h"
 
 namespace tolv {
 namespace data {
@@ -30,17 +34,31 @@ namespace {
 constexpr int kDeepestReference = 4 * XmlSerializer::kMaxDepth;
 constexpr int kMostReferenceAttributes = 4 * XmlSerializer::kMaxAttributes;
 
-using Fill = void (*)(PreparedText*, const std::string&);
+// Fills the text TinyXML is given; false when a text in a wide encoding is not valid in it.
+using Fill = bool (*)(PreparedText*, const std::string&);
 
-void fillAsData(PreparedText* text, const std::string& data) {
-  text->assign(data.data(), data.size());
+bool fillAsData(PreparedText* text, const std::string& data) {
+  const WideEncoding encoding = wideEncodingOf(data.data(), data.size());
+  if (encoding == WideEncoding::kNone) {
+    text->assign(data.data(), data.size());
+    return true;
+  }
+  TranscodingFault fault;
+  return transcodeToUtf8(data.data(), data.size(), encoding, text, &fault);
 }
 
 // What the serializer's file reader does with the bytes of a file.
-void fillAsFile(PreparedText* text, const std::string& data) {
-  char* buffer = text->prepareBuffer(data.size());
-  data.copy(buffer, data.size());
+bool fillAsFile(PreparedText* text, const std::string& data) {
+  const WideEncoding encoding = wideEncodingOf(data.data(), data.size());
+  if (encoding == WideEncoding::kNone) {
+    char* buffer = text->prepareBuffer(data.size());
+    data.copy(buffer, data.size());
+  } else {
+    TranscodingFault fault;
+    if (!transcodeToUtf8(data.data(), data.size(), encoding, text, &fault)) return false;
+  }
   text->normalizeLineEnds();
+  return true;
 }
 
 struct Reference {
@@ -49,12 +67,53 @@ struct Reference {
   TiXmlDocument document;
   bool built = false;
   bool expected = false;
+  std::string reading;  // what is wrong with the encoding TinyXML is told to read
 };
+
+// Valid UTF-8 as the C library's converter judges it, independently of the library's scan.
+bool isValidUtf8(const char* text, std::size_t size) {
+  const iconv_t converter = ::iconv_open("UTF-32LE", "UTF-8");
+  // NOLINTNEXTLINE(performance-no-int-to-ptr): iconv_open() fails as (iconv_t)-1
+  if (converter == reinterpret_cast<iconv_t>(-1)) return false;
+  char* in = const_cast<char*>(text);
+  bool valid = true;
+  while (size > 0 && valid) {
+    char buffer[4096];
+    char* out = buffer;
+    std::size_t room = sizeof buffer;
+    valid = ::iconv(converter, &in, &size, &out, &room) != static_cast<std::size_t>(-1) ||
+            errno == E2BIG;
+  }
+  ::iconv_close(converter);
+  return valid;
+}
+
+// TinyXML must be told to read UTF-8 a transcoded text, and a text it would otherwise keep in
+// its byte-wise reading (no byte-order mark, no declaration among the top-level nodes of its
+// own document of the text) that is valid UTF-8; any other text it reads as it chooses. Where
+// TinyXML stops at an error it may not reach a declaration the walk sees beyond, and the
+// choice then changes no more than the column of the error: only texts it reads are held.
+std::string checkReading(const std::string& data, const PreparedText& text) {
+  bool utf8 = wideEncodingOf(data.data(), data.size()) != WideEncoding::kNone;
+  if (!utf8 && std::strncmp(text.text(), "\xEF\xBB\xBF", 3) != 0) {
+    TiXmlDocument own;
+    own.Parse(text.text(), nullptr, TIXML_DEFAULT_ENCODING);
+    if (own.Error()) return std::string();
+    bool declared = false;
+    for (const TiXmlNode* node = own.FirstChild(); node != nullptr; node = node->NextSibling()) {
+      declared = declared || node->ToDeclaration() != nullptr;
+    }
+    utf8 = !declared && isValidUtf8(text.text(), text.size());
+  }
+  if (utf8 == text.forcesUtf8()) return std::string();
+  return std::string("TinyXML is told to read ") +
+         (text.forcesUtf8() ? "UTF-8, expected its own choice" : "as it chooses, expected UTF-8");
+}
 
 std::unique_ptr<Reference> makeReference(const std::string& data, Fill fill) {
   auto reference = std::make_unique<Reference>();
   PreparedText limited;
-  fill(&limited, data);
+  if (!fill(&limited, data)) return reference;
   reference->verdict = limited.check(XmlSerializer::kMaxDepth, XmlSerializer::kMaxAttributes);
   PreparedText unlimited;
   fill(&unlimited, data);
@@ -65,9 +124,13 @@ std::unique_ptr<Reference> makeReference(const std::string& data, Fill fill) {
   if (reference->verdict != PreparedText::Verdict::kBadDoctype &&
       reference->walked.depth <= kDeepestReference &&
       reference->walked.attributes <= kMostReferenceAttributes) {
-    reference->document.Parse(ready ? limited.text() : unlimited.text(), nullptr,
-                              TIXML_DEFAULT_ENCODING);
+    // The library's choice of how TinyXML reads the text is held against the tests' tables;
+    // here TinyXML is given the same.
+    const PreparedText& given = ready ? limited : unlimited;
+    reference->document.Parse(given.text(), nullptr,
+                              given.forcesUtf8() ? TIXML_ENCODING_UTF8 : TIXML_DEFAULT_ENCODING);
     reference->built = true;
+    if (ready) reference->reading = checkReading(data, limited);
   }
   reference->expected =
       ready && !reference->document.Error() && reference->document.RootElement() != nullptr;
@@ -255,6 +318,7 @@ std::string compareEvents(const std::vector<std::string>& got,
 std::string check(const std::string& data, Fill fill,
                   const std::function<bool(XmlSerializer*)>& parse, bool* result) {
   const std::unique_ptr<Reference> reference = makeReference(data, fill);
+  if (!reference->reading.empty()) return reference->reading;
   std::string problem = checkExtent(*reference);
   if (!problem.empty()) return problem;
 

@@ -4,8 +4,9 @@
 #include <string>
 
 // Holds what the library makes of a text against TinyXML's own document of the very text the
-// library hands TinyXML (copied, NUL-padded, a DOCTYPE's internal subset blanked). Shared by
-// the differential and regression tests and by the fuzz targets.
+// library hands TinyXML (copied or transcoded from UTF-16 or UTF-32, NUL-padded, a DOCTYPE's
+// internal subset blanked), read in the encoding the library tells TinyXML. Shared by the
+// differential and regression tests and by the fuzz targets.
 namespace tolv {
 namespace data {
 namespace dom {
@@ -16,8 +17,10 @@ namespace differential {
  * Parses `data` with parseData(), notifications on, and compares: the result (false exactly
  * when the pre-parse walk refuses the text, TinyXML reports an error or finds no root), every
  * node's name, children, attribute map and attribute values, the notification stream, the
- * tree again after reset(), and the walk's measured depth and attribute count against the
- * document TinyXML builds. Empty when all agree, else a description of the first difference.
+ * tree again after reset(), the walk's measured depth and attribute count against the
+ * document TinyXML builds, and whether TinyXML is told to read UTF-8 against its own document
+ * of the text (no byte-order mark and no declaration in it) and the C library's judgement of
+ * the text's UTF-8. Empty when all agree, else a description of the first difference.
  * `parsed`, unless null, receives the library's result.
  */
 std::string checkData(const std::string& data, bool* parsed = nullptr);

@@ -25,17 +25,19 @@ namespace {
 // Well-formed documents with every construct TinyXML reads, and damaged copies of them aimed at
 // the places where a reader can lose its step: lead bytes of multi-byte UTF-8 sequences before
 // quotes and brackets, character references whose ';' lies behind markup, BOM-like triples,
-// declarations that switch the encoding and constructs left open.
+// declarations that switch the encoding and constructs left open. Some are written in UTF-16
+// or UTF-32, a few of those with a unit that is not valid there.
 class TextGenerator {
  public:
   explicit TextGenerator(unsigned seed) : random_(seed) {}
 
   std::string next() {
     std::string text = document();
-    if (chance(30)) return text;
-    const int damages = 1 + below(3);
-    for (int i = 0; i < damages && !text.empty(); ++i) damage(&text);
-    return text;
+    if (!chance(30)) {
+      const int damages = 1 + below(3);
+      for (int i = 0; i < damages && !text.empty(); ++i) damage(&text);
+    }
+    return chance(10) ? wide(text) : text;
   }
 
  private:
@@ -252,6 +254,62 @@ class TextGenerator {
         text->insert(position, pick(kInserts));
         break;
     }
+  }
+
+  // The characters of a text: a UTF-8 sequence as its code point, any other byte as the
+  // character of its value.
+  static std::u32string characters(const std::string& text) {
+    std::u32string out;
+    for (std::size_t i = 0; i < text.size();) {
+      const auto lead = static_cast<unsigned char>(text[i]);
+      const std::size_t length = lead >= 0xF0 && lead < 0xF5 ? 4
+                                 : lead >= 0xE0              ? 3
+                                 : lead >= 0xC2              ? 2
+                                                             : 1;
+      char32_t c = length == 1 ? lead : lead & (0x7Fu >> length);
+      std::size_t k = 1;
+      for (; k < length && i + k < text.size() && (text[i + k] & 0xC0) == 0x80; ++k) {
+        c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+      }
+      if (k < length || lead >= 0xF5 || (lead >= 0x80 && lead < 0xC2)) {
+        out.push_back(lead);
+        ++i;
+      } else {
+        out.push_back(c);
+        i += length;
+      }
+    }
+    return out;
+  }
+
+  std::string wide(const std::string& text) {
+    const std::size_t width = chance(50) ? 2 : 4;
+    const bool bigEndian = chance(50);
+    std::u32string chars = characters(text);
+    if (chance(60)) chars.insert(chars.begin(), 0xFEFF);
+    if (chance(15)) {
+      static const char32_t kBroken[] = {0xD800, 0xDBFF, 0xDC00, 0xDFFF, 0x110000};
+      const auto at = static_cast<std::size_t>(below(static_cast<int>(chars.size()) + 1));
+      chars.insert(chars.begin() + static_cast<std::ptrdiff_t>(at),
+                   kBroken[below(width == 2 ? 4 : 5)]);
+    }
+    std::string out;
+    const auto unit = [&out, width, bigEndian](char32_t value) {
+      for (std::size_t i = 0; i < width; ++i) {
+        const std::size_t shift = 8 * (bigEndian ? width - 1 - i : i);
+        out.push_back(static_cast<char>((value >> shift) & 0xFF));
+      }
+    };
+    for (const char32_t c : chars) {
+      if (width == 2 && c >= 0x10000 && c <= 0x10FFFF) {
+        unit(0xD800 + ((c - 0x10000) >> 10));
+        unit(0xDC00 + ((c - 0x10000) & 0x3FF));
+      } else {
+        unit(c);
+      }
+    }
+    if (chance(10)) out.push_back('<');
+    return out;
   }
 
   std::mt19937 random_;

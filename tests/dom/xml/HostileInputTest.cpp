@@ -39,8 +39,13 @@ const HostileInput kHostileInputs[] = {
      [](const INode& root) { EXPECT_TRUE(root.getNodes().empty()); }},
     {"InvalidUtf8WithoutDeclaration", [] { return std::string("<a v=\"\xFF\xC3\">\x80\xC0</a>"); },
      [](const INode& root) { EXPECT_EQ(textOf(root.getAttributeValue("v")), "\xFF\xC3"); }},
+    {"Utf16LittleEndian", [] { return std::string("\xFF\xFE<\0a\0/\0>\0", 10); },
+     [](const INode& root) { EXPECT_EQ(root.getName(), "a"); }},
+    {"Utf16BigEndian", [] { return std::string("\xFE\xFF\0<\0a\0/\0>", 10); },
+     [](const INode& root) { EXPECT_EQ(root.getName(), "a"); }},
     {"UnterminatedCommentAfterRoot", [] { return std::string("<a/><!-- x"); }, nullptr},
-    {"ReferencePastUnicodeInLegacyText", [] { return std::string("<a v='&#x110000;'/>"); },
+    {"ReferencePastUnicodeInLegacyText",
+     [] { return std::string("<?xml encoding='ISO-8859-1'?><a v='&#x110000;'/>"); },
      [](const INode& root) {
        EXPECT_EQ(textOf(root.getAttributeValue("v")), std::string(1, '\0'));
      }},
@@ -51,7 +56,7 @@ const HostileInput kHostileInputs[] = {
        EXPECT_EQ(textOf(root.getAttributeValue("w")), "");
      }},
     {"ReferenceOverflowingItsCounter",
-     [] { return std::string("<a v='&#99999999999999999999999999;'/>"); },
+     [] { return std::string("<?xml encoding='latin1'?><a v='&#99999999999999999999999999;'/>"); },
      [](const INode& root) { EXPECT_EQ(textOf(root.getAttributeValue("v")).size(), 1u); }},
     {"ReferenceSkippingMarkup", [] { return std::string("<a>&#x\"<b>x1;</a>"); },
      [](const INode& root) { EXPECT_TRUE(root.getNodes().empty()); }},

@@ -17,6 +17,11 @@ using Verdict = PreparedText::Verdict;
 constexpr int kDepth = 4;
 constexpr int kAttributes = 3;
 
+// How the serializer has TinyXML read a checked text.
+TiXmlEncoding encodingOf(const PreparedText& text) {
+  return text.forcesUtf8() ? TIXML_ENCODING_UTF8 : TIXML_DEFAULT_ENCODING;
+}
+
 Verdict verdictOf(const std::string& xml, PreparedText* text = nullptr) {
   PreparedText local;
   PreparedText& prepared = text != nullptr ? *text : local;
@@ -52,7 +57,7 @@ TEST_P(PreparedTextWalkTest, MeasuresWhatTinyXmlWillRead) {
   EXPECT_EQ(verdict, GetParam().verdict);
   if (verdict != Verdict::kReady && verdict != Verdict::kTooDeep) return;
   TiXmlDocument document;
-  document.Parse(text.text());
+  document.Parse(text.text(), nullptr, encodingOf(text));
   EXPECT_EQ(verdict == Verdict::kTooDeep, depthOf(&document) > kDepth) << depthOf(&document);
 }
 
@@ -133,7 +138,7 @@ TEST(PreparedTextRunTest, SeesEveryByteThatStepsTinyXmlInsideLongRuns) {
       PreparedText text;
       const Verdict verdict = verdictOf(xml, &text);
       TiXmlDocument document;
-      document.Parse(text.text());
+      document.Parse(text.text(), nullptr, encodingOf(text));
       EXPECT_EQ(verdict == Verdict::kTooDeep, depthOf(&document) > kDepth)
           << shape.name << ", run of " << length;
     }
@@ -165,7 +170,7 @@ TEST_P(PreparedTextSubsetTest, BlanksTheInternalSubsetKeepingLineBreaks) {
   ASSERT_EQ(verdictOf(c.before + c.subset + c.after, &text), Verdict::kReady);
   EXPECT_EQ(std::string(text.text()), c.before + blanked(c.subset) + c.after);
   TiXmlDocument document;
-  document.Parse(text.text());
+  document.Parse(text.text(), nullptr, encodingOf(text));
   EXPECT_FALSE(document.Error()) << document.ErrorDesc();
   ASSERT_NE(document.RootElement(), nullptr);
   EXPECT_STREQ(document.RootElement()->Value(), "a");
@@ -239,7 +244,7 @@ TEST(PreparedTextExhaustiveTest, WalkAgreesWithTinyXmlOnEveryShortText) {
     text.assign(xml.data(), xml.size());
     const Verdict verdict = text.check(kLimit, kLimit);
     TiXmlDocument document;
-    document.Parse(text.text());
+    document.Parse(text.text(), nullptr, encodingOf(text));
     const bool tooDeep = depthOf(&document) > kLimit;
     const bool tooManyAttributes = mostAttributesOf(&document) > kLimit;
     if (verdict == Verdict::kReady && (tooDeep || tooManyAttributes)) {
@@ -271,7 +276,7 @@ TEST(PreparedTextTest, ErrorsAfterASubsetKeepTheirLine) {
   PreparedText text;
   ASSERT_EQ(verdictOf(xml, &text), Verdict::kReady);
   TiXmlDocument document;
-  document.Parse(text.text());
+  document.Parse(text.text(), nullptr, encodingOf(text));
   ASSERT_TRUE(document.Error());
   EXPECT_EQ(document.ErrorRow(), 6);
 }
@@ -335,7 +340,7 @@ TEST(PreparedTextPlaceTest, PlacesAgreeWithTinyXmlsRowAndColumn) {
     }
     TiXmlDocument document;
     document.SetTabSize(1);
-    document.Parse(text.text());
+    document.Parse(text.text(), nullptr, encodingOf(text));
     ASSERT_FALSE(document.Error()) << document.ErrorDesc();
     std::vector<std::string> tinyXml;
     collectPlaces(&document, &tinyXml);

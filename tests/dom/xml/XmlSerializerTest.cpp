@@ -449,7 +449,8 @@ std::string places(const NodePtr& node) {
   return out;
 }
 
-// Lines as TinyXML counts them, CR LF folded; a tab is one column; in UTF-8 so is a sequence.
+// Lines as TinyXML counts them, CR LF folded; a tab is one column; in UTF-8 so is a sequence,
+// in a declared 8-bit encoding each byte.
 TEST_F(XmlSerializerFileTest, ElementsKnowWhereTheyStartInFileAndText) {
   const struct {
     std::string xml;
@@ -458,7 +459,8 @@ TEST_F(XmlSerializerFileTest, ElementsKnowWhereTheyStartInFileAndText) {
       {"<root>\r\n  <a/>\r\n\t<b k='v'>\r\n    <c/></b>\r\n</root>\r\n",
        "root@1:1 a@2:3 b@3:2 c@4:5"},
       {"<?xml version='1.0' encoding='UTF-8'?>\n<r>\xC3\xA9\t<d/></r>", "r@2:1 d@2:6"},
-      {"<r>\xC3\xA9\t<d/></r>", "r@1:1 d@1:7"},
+      {"<r>\xC3\xA9\t<d/></r>", "r@1:1 d@1:6"},
+      {"<?xml version='1.0' encoding='ISO-8859-1'?>\n<r>\xC3\xA9\t<d/></r>", "r@2:1 d@2:7"},
   };
   for (const auto& c : cases) {
     ASSERT_TRUE(serializer_.parse(write("places.xml", c.xml), false));

@@ -17,7 +17,7 @@ enum class LoadStatus {
   kNotRegularFile,       ///< A directory, FIFO, device or socket.
   kUnreadable,           ///< The file exists but cannot be opened or read.
   kEmpty,                ///< Nothing but white space, or an empty file.
-  kUnsupportedEncoding,  ///< UTF-16 or UTF-32, by byte-order mark or by the shape of "<?xml".
+  kUnsupportedEncoding,  ///< UTF-16 or UTF-32 that is not valid in its encoding.
   kTooDeep,              ///< Elements nest deeper than XmlSerializer::kMaxDepth.
   kTooManyAttributes,    ///< One element carries more than XmlSerializer::kMaxAttributes.
   kTooLarge,             ///< A line or the text is too long for TinyXML's int counters.

@@ -30,6 +30,16 @@ class PreparedText;
  * DTD subset is skipped, not read: entities it declares stay unexpanded and default values it
  * declares for attributes are not applied.
  *
+ * Encodings: a text in UTF-16 or UTF-32 (little or big endian, told by its byte-order mark or
+ * by the NUL bytes around its first '<') is transcoded to UTF-8 before TinyXML reads it, and
+ * ends at its first U+0000 character; one that is not valid in its encoding is refused
+ * (kUnsupportedEncoding). TinyXML reads a transcoded text as UTF-8, and so a text with neither
+ * a byte-order mark nor an XML declaration that is valid UTF-8: names, values and texts are
+ * then UTF-8, and character references beyond U+00FF become UTF-8. A text that declares an
+ * encoding other than UTF-8, or has neither mark nor declaration and is not valid UTF-8, is
+ * read byte by byte: its strings are its bytes, and a character reference gives the one byte
+ * of its low bits.
+ *
  * Before TinyXML sees a text, one pass checks that it is neither nested deeper than kMaxDepth
  * elements nor carries more than kMaxAttributes attributes on one element, and a text over
  * 2 GiB is counted for kMaxLineOrColumn; such a text is refused. TinyXML always reads a copy
@@ -93,13 +103,15 @@ class TOLV_DATA_EXPORT XmlSerializer : public ISerializer {
   /// The library's own version, the one its package carries (`pkg-config --modversion tolv_data`).
   Version getVersion() const override;
   /**
-   * Loads the XML file `fileName`, whose text ends at its first NUL byte, with CR LF and lone
-   * CR read as LF. False, with nothing held, when it is missing, not a regular file,
-   * unreadable, not well-formed, without a root element or over the limits; false at once,
-   * changing nothing, from a slot of this serializer.
+   * Loads the XML file `fileName`, whose text ends at its first NUL byte (in UTF-16 or UTF-32,
+   * its first NUL character), with CR LF and lone CR read as LF. False, with nothing held, when
+   * it is missing, not a regular file, unreadable, not valid in its wide encoding, not
+   * well-formed, without a root element or over the limits; false at once, changing nothing,
+   * from a slot of this serializer.
    */
   bool parse(const std::string& fileName, bool emitSignals) override;
-  /// As parse(), for the text `data` up to its first NUL byte, line ends as they are.
+  /// As parse(), for the text `data` up to its first NUL byte (or NUL character), line ends
+  /// as they are.
   bool parseData(const std::string& data, bool emitSignals) override;
   /**
    * Releases the serializer's share of the document and of the tree, and sets the report to
@@ -119,7 +131,7 @@ class TOLV_DATA_EXPORT XmlSerializer : public ISerializer {
  private:
   struct Build;
 
-  bool load(PreparedText* text, const std::string& head, const char* documentName);
+  bool load(PreparedText* text, const char* documentName);
   bool refuse(LoadReport report);
   bool build();
   bool parseNode(const SharedPtr<XmlNode>& root, const SharedPtr<TiXmlDocument>& document,

@@ -1,0 +1,162 @@
+#include "Transcoding.h"
+
+#include <cstdio>
+
+#include "PreparedText.h"
+
+namespace tolv {
+namespace data {
+namespace dom {
+namespace xml {
+namespace {
+
+constexpr char32_t kByteOrderMark = 0xFEFF;
+constexpr char32_t kFirstSurrogate = 0xD800;
+constexpr char32_t kFirstLowSurrogate = 0xDC00;
+constexpr char32_t kLastSurrogate = 0xDFFF;
+constexpr char32_t kLastCodePoint = 0x10FFFF;
+
+const char* nameOf(WideEncoding encoding) {
+  switch (encoding) {
+    case WideEncoding::kUtf16LittleEndian:
+      return "UTF-16LE";
+    case WideEncoding::kUtf16BigEndian:
+      return "UTF-16BE";
+    case WideEncoding::kUtf32LittleEndian:
+      return "UTF-32LE";
+    default:
+      return "UTF-32BE";
+  }
+}
+
+std::string hex(const char* format, char32_t value) {
+  char text[16];
+  std::snprintf(text, sizeof text, format, static_cast<unsigned>(value));
+  return text;
+}
+
+// The code unit of `Width` bytes at `p`.
+template <std::size_t Width, bool BigEndian>
+char32_t unitAt(const unsigned char* p) {
+  char32_t unit = 0;
+  for (std::size_t i = 0; i < Width; ++i) {
+    unit = (unit << 8) | p[BigEndian ? i : Width - 1 - i];
+  }
+  return unit;
+}
+
+char* writeUtf8(char32_t c, char* out) {
+  if (c < 0x80) {
+    *out++ = static_cast<char>(c);
+  } else if (c < 0x800) {
+    *out++ = static_cast<char>(0xC0 | (c >> 6));
+    *out++ = static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    *out++ = static_cast<char>(0xE0 | (c >> 12));
+    *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    *out++ = static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    *out++ = static_cast<char>(0xF0 | (c >> 18));
+    *out++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    *out++ = static_cast<char>(0x80 | (c & 0x3F));
+  }
+  return out;
+}
+
+bool isSurrogate(char32_t unit) { return unit >= kFirstSurrogate && unit <= kLastSurrogate; }
+
+// Decodes the units, each a character or, in UTF-16, half of a surrogate pair, and writes
+// them as UTF-8 from `begin` to `*end`. Empty when all are valid, else what is wrong with
+// the unit where the writing stopped.
+template <std::size_t Width, bool BigEndian>
+std::string decode(const unsigned char* data, std::size_t size, char* begin, char** end) {
+  const std::size_t units = size / Width;
+  char* out = begin;
+  std::size_t i = units > 0 && unitAt<Width, BigEndian>(data) == kByteOrderMark ? 1 : 0;
+  std::string fault;
+  for (; i < units; ++i) {
+    char32_t c = unitAt<Width, BigEndian>(data + i * Width);
+    if (c == 0) break;  // the text ends at its first NUL character, as an 8-bit text does
+    if (Width == 2 && isSurrogate(c)) {
+      const char32_t low = i + 1 < units ? unitAt<Width, BigEndian>(data + (i + 1) * Width) : 0;
+      if (c >= kFirstLowSurrogate || low < kFirstLowSurrogate || low > kLastSurrogate) {
+        fault = "a lone surrogate, " + hex("U+%04X", c);
+        break;
+      }
+      c = 0x10000 + ((c - kFirstSurrogate) << 10) + (low - kFirstLowSurrogate);
+      ++i;
+    } else if (isSurrogate(c)) {
+      fault = "the surrogate " + hex("U+%04X", c) + ", which is no character";
+      break;
+    } else if (c > kLastCodePoint) {
+      fault = hex("0x%X", c) + ", past the last code point U+10FFFF";
+      break;
+    }
+    out = writeUtf8(c, out);
+  }
+  if (fault.empty() && i == units && size % Width != 0) {
+    fault = Width == 2 ? "an odd number of bytes" : "a length that is not a multiple of four bytes";
+  }
+  *end = out;
+  return fault;
+}
+
+}  // namespace
+
+// UTF-32 shows before UTF-16, whose byte-order mark starts UTF-32's little-endian one.
+WideEncoding wideEncodingOf(const char* data, std::size_t size) {
+  int b[4] = {-1, -1, -1, -1};  // -1 where the text is shorter
+  for (std::size_t i = 0; i < size && i < 4; ++i) b[i] = static_cast<unsigned char>(data[i]);
+  if ((b[0] == 0 && b[1] == 0 && b[2] == 0xFE && b[3] == 0xFF) ||
+      (b[0] == 0 && b[1] == 0 && b[2] == 0 && b[3] == '<')) {
+    return WideEncoding::kUtf32BigEndian;
+  }
+  if ((b[0] == 0xFF && b[1] == 0xFE && b[2] == 0 && b[3] == 0) ||
+      (b[0] == '<' && b[1] == 0 && b[2] == 0 && b[3] == 0)) {
+    return WideEncoding::kUtf32LittleEndian;
+  }
+  if ((b[0] == 0xFE && b[1] == 0xFF) || (b[0] == 0 && b[1] == '<' && b[2] == 0 && b[3] > 0)) {
+    return WideEncoding::kUtf16BigEndian;
+  }
+  if ((b[0] == 0xFF && b[1] == 0xFE) || (b[0] == '<' && b[1] == 0 && b[2] > 0 && b[3] == 0)) {
+    return WideEncoding::kUtf16LittleEndian;
+  }
+  return WideEncoding::kNone;
+}
+
+bool transcodeToUtf8(const char* data, std::size_t size, WideEncoding encoding, PreparedText* text,
+                     TranscodingFault* fault) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(data);
+  const bool utf16 =
+      encoding == WideEncoding::kUtf16LittleEndian || encoding == WideEncoding::kUtf16BigEndian;
+  // A UTF-16 unit becomes at most three bytes of UTF-8 (a pair of them four), a UTF-32 one four.
+  char* const begin = text->prepareBuffer(utf16 ? size / 2 * 3 : size);
+  char* end = begin;
+  std::string problem;
+  switch (encoding) {
+    case WideEncoding::kUtf16LittleEndian:
+      problem = decode<2, false>(bytes, size, begin, &end);
+      break;
+    case WideEncoding::kUtf16BigEndian:
+      problem = decode<2, true>(bytes, size, begin, &end);
+      break;
+    case WideEncoding::kUtf32LittleEndian:
+      problem = decode<4, false>(bytes, size, begin, &end);
+      break;
+    default:
+      problem = decode<4, true>(bytes, size, begin, &end);
+      break;
+  }
+  text->truncate(static_cast<std::size_t>(end - begin));
+  text->forceUtf8();
+  if (problem.empty()) return true;
+  fault->description = std::string("not valid ") + nameOf(encoding) + ": " + problem;
+  fault->offset = text->size();
+  return false;
+}
+
+}  // namespace xml
+}  // namespace dom
+}  // namespace data
+}  // namespace tolv

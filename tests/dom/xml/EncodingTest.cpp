@@ -1,0 +1,307 @@
+// How the serializer reads a text's encoding: UTF-16 and UTF-32 transcoded to UTF-8, texts
+// that declare no encoding read as UTF-8 when they are UTF-8, and everything else as bytes.
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+
+#include <tolv/data/dom/xml/XmlSerializer.h>
+
+#include "TestHelpers.h"
+
+namespace {
+
+using tolv::data::dom::NodePtr;
+using tolv::data::dom::test::ScratchDir;
+using tolv::data::dom::test::textOf;
+using tolv::data::dom::xml::getText;
+using tolv::data::dom::xml::LoadStatus;
+using tolv::data::dom::xml::XmlNode;
+using tolv::data::dom::xml::XmlSerializer;
+
+struct Form {
+  int width;  // bytes of a code unit: 2 or 4
+  bool bigEndian;
+  bool byteOrderMark;
+};
+
+void appendUnit(char32_t unit, const Form& form, std::string* out) {
+  for (int i = 0; i < form.width; ++i) {
+    const int shift = 8 * (form.bigEndian ? form.width - 1 - i : i);
+    out->push_back(static_cast<char>((unit >> shift) & 0xFF));
+  }
+}
+
+// The code points of a valid UTF-8 text.
+std::u32string decodeUtf8(const std::string& utf8) {
+  std::u32string out;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const auto lead = static_cast<unsigned char>(utf8[i]);
+    const int length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    char32_t c = length == 1 ? lead : lead & (0x7F >> length);
+    for (std::size_t k = 1; k < static_cast<std::size_t>(length); ++k) {
+      c = (c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+    }
+    out.push_back(c);
+    i += static_cast<std::size_t>(length);
+  }
+  return out;
+}
+
+// Code units written as they are, surrogates and values past Unicode included.
+std::string units(const std::u32string& values, const Form& form) {
+  std::string out;
+  if (form.byteOrderMark) appendUnit(0xFEFF, form, &out);
+  for (const char32_t c : values) {
+    if (form.width == 2 && c >= 0x10000 && c <= 0x10FFFF) {
+      appendUnit(0xD800 + ((c - 0x10000) >> 10), form, &out);
+      appendUnit(0xDC00 + ((c - 0x10000) & 0x3FF), form, &out);
+    } else {
+      appendUnit(c, form, &out);
+    }
+  }
+  return out;
+}
+
+std::string encode(const std::string& utf8, const Form& form) {
+  return units(decodeUtf8(utf8), form);
+}
+
+// Names, attributes, text and where each element starts, as in "a@1:1[x=1]'t'(b@1:4)".
+std::string dump(const NodePtr& node) {
+  const auto* element = dynamic_cast<const XmlNode*>(node.get());
+  std::string out = node->getName() + "@" + std::to_string(element->getLine()) + ":" +
+                    std::to_string(element->getColumn());
+  for (const auto& entry : node->getAttributes()) {
+    out += "[" + entry.first + "=" + textOf(entry.second) + "]";
+  }
+  if (!getText(node).empty()) out += "'" + getText(node) + "'";
+  if (!node->getNodes().empty()) {
+    out += "(";
+    for (const NodePtr& child : node->getNodes()) out += dump(child);
+    out += ")";
+  }
+  return out;
+}
+
+// Loads `bytes` with parseData() and then, from a file, with parse(); `check` runs after each.
+template <class Check>
+void loadBothWays(const std::string& bytes, Check check) {
+  const ScratchDir dir;
+  const std::string file = dir.write("input.xml", bytes);
+  for (const bool fromFile : {false, true}) {
+    SCOPED_TRACE(fromFile ? "parse()" : "parseData()");
+    XmlSerializer serializer;
+    const bool loaded =
+        fromFile ? serializer.parse(file, false) : serializer.parseData(bytes, false);
+    check(serializer, loaded);
+  }
+}
+
+// A document with CR LF line ends, a tab, names and values beyond ASCII, a character outside
+// the Basic Multilingual Plane (a surrogate pair in UTF-16) and character references beyond
+// U+00FF. It declares its own encoding where ENCODING stands.
+std::string document(const std::string& encoding) {
+  return "<?xml version=\"1.0\" encoding=\"" + encoding +
+         "\"?>\r\n"
+         "<k\xC3\xB6rper id='\xF0\x9F\x98\x80' ref=\"&#x20AC;&#x13C;\">\r\n"
+         "\t<\xE6\x97\xA5 a=\"x\xC3\xA9\"/>text \xE2\x82\xAC &#x100;<b/>\n"
+         "</k\xC3\xB6rper>\r\n";
+}
+
+const std::string kDocumentTree =
+    "k\xC3\xB6rper@2:1[id=\xF0\x9F\x98\x80][ref=\xE2\x82\xAC\xC4\xBC]'text \xE2\x82\xAC "
+    "\xC4\x80'(\xE6\x97\xA5@3:2[a=x\xC3\xA9]b@3:27)";
+
+struct WideCase {
+  const char* name;
+  Form form;
+  friend void PrintTo(const WideCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class WideEncodingTest : public ::testing::TestWithParam<WideCase> {};
+
+// The same document in UTF-8 and in the wide form gives the same tree, text and places, whatever
+// encoding the wide form's declaration names.
+TEST_P(WideEncodingTest, LoadsAsTheSameDocumentInUtf8) {
+  const Form& form = GetParam().form;
+  loadBothWays(document("UTF-8"), [](const XmlSerializer& serializer, bool loaded) {
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(dump(serializer.getDocumentNode()), kDocumentTree);
+  });
+  const std::string declared = form.width == 2 ? "UTF-16" : "UTF-32";
+  loadBothWays(encode(document(declared), form), [](const XmlSerializer& serializer, bool loaded) {
+    ASSERT_TRUE(loaded) << serializer.getLoadReport().description;
+    EXPECT_EQ(static_cast<int>(serializer.getLoadReport().status),
+              static_cast<int>(LoadStatus::kLoaded));
+    EXPECT_EQ(dump(serializer.getDocumentNode()), kDocumentTree);
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, WideEncodingTest,
+                         ::testing::Values(WideCase{"Utf16LittleEndianWithMark", {2, false, true}},
+                                           WideCase{"Utf16LittleEndian", {2, false, false}},
+                                           WideCase{"Utf16BigEndianWithMark", {2, true, true}},
+                                           WideCase{"Utf16BigEndian", {2, true, false}},
+                                           WideCase{"Utf32LittleEndianWithMark", {4, false, true}},
+                                           WideCase{"Utf32LittleEndian", {4, false, false}},
+                                           WideCase{"Utf32BigEndianWithMark", {4, true, true}},
+                                           WideCase{"Utf32BigEndian", {4, true, false}}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+constexpr Form kUtf16Le{2, false, false};
+constexpr Form kUtf16Be{2, true, false};
+constexpr Form kUtf32Le{4, false, false};
+constexpr Form kUtf32Be{4, true, false};
+
+// A wide text ends at its first NUL character, as an 8-bit one at its first NUL byte: what
+// follows, broken as it is, is no part of it.
+TEST(WideEncodingTextTest, EndsAtItsFirstNulCharacter) {
+  const std::string bytes =
+      units(decodeUtf8("<a/>") + U'\0' + U"<b>" + char32_t{0xD800}, kUtf16Le) + "x";
+  loadBothWays(bytes, [](const XmlSerializer& serializer, bool loaded) {
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(dump(serializer.getDocumentNode()), "a@1:1");
+    EXPECT_EQ(static_cast<int>(serializer.getLoadReport().status),
+              static_cast<int>(LoadStatus::kLoaded));
+  });
+}
+
+// A file is read in pieces and, in an 8-bit encoding, no further than the piece that holds a
+// NUL byte; in UTF-16 every piece holds one, and the whole file is still read.
+TEST(WideEncodingTextTest, FileLargerThanItsFirstPieceIsReadWhole) {
+  const std::string text = "<r>" + std::string(std::size_t{9} << 20, 'x') + "<e/></r>";
+  const ScratchDir dir;
+  XmlSerializer serializer;
+  ASSERT_TRUE(serializer.parse(dir.write("large.xml", encode(text, kUtf16Le)), false))
+      << serializer.getLoadReport().description;
+  EXPECT_TRUE(serializer.getDocumentNode()->getNodeByName("e"));
+}
+
+struct RefusedCase {
+  const char* name;
+  std::string bytes;
+  LoadStatus status;
+  std::string description;
+  int line;
+  int column;
+  friend void PrintTo(const RefusedCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class WideEncodingRefusedTest : public ::testing::TestWithParam<RefusedCase> {};
+
+// Places count the characters of the document: an e with an acute accent is one column.
+TEST_P(WideEncodingRefusedTest, GivesWhatIsWrongAndWhere) {
+  const RefusedCase& c = GetParam();
+  loadBothWays(c.bytes, [&c](const XmlSerializer& serializer, bool loaded) {
+    EXPECT_FALSE(loaded);
+    EXPECT_FALSE(serializer.getDocumentNode());
+    const auto& report = serializer.getLoadReport();
+    EXPECT_EQ(static_cast<int>(report.status), static_cast<int>(c.status));
+    EXPECT_EQ(report.description, c.description);
+    EXPECT_EQ(report.line, c.line);
+    EXPECT_EQ(report.column, c.column);
+  });
+}
+
+std::string repeat(const std::string& piece, int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += piece;
+  return text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WideEncodingRefusedTest,
+    ::testing::Values(
+        RefusedCase{"Utf16OddLength", encode("<a>\r\n</a>", kUtf16Le) + "<",
+                    LoadStatus::kUnsupportedEncoding, "not valid UTF-16LE: an odd number of bytes",
+                    2, 5},
+        RefusedCase{
+            "Utf16HighSurrogateAtTheEnd", units(decodeUtf8("<a>\n  ") + char32_t{0xD83D}, kUtf16Be),
+            LoadStatus::kUnsupportedEncoding, "not valid UTF-16BE: a lone surrogate, U+D83D", 2, 3},
+        RefusedCase{"Utf16HighSurrogateWithoutLow",
+                    units(decodeUtf8("<a>\xC3\xA9") + char32_t{0xD800} + U"b</a>", kUtf16Le),
+                    LoadStatus::kUnsupportedEncoding,
+                    "not valid UTF-16LE: a lone surrogate, U+D800", 1, 5},
+        RefusedCase{"Utf16LowSurrogateAlone",
+                    units(decodeUtf8("<a>") + char32_t{0xDC00} + U"</a>", {2, false, true}),
+                    LoadStatus::kUnsupportedEncoding,
+                    "not valid UTF-16LE: a lone surrogate, U+DC00", 1, 4},
+        RefusedCase{"Utf32PastUnicode", units(decodeUtf8("<a>") + char32_t{0x110000}, kUtf32Le),
+                    LoadStatus::kUnsupportedEncoding,
+                    "not valid UTF-32LE: 0x110000, past the last code point U+10FFFF", 1, 4},
+        RefusedCase{"Utf32FarPastUnicode",
+                    units(decodeUtf8("<a>\n\t") + char32_t{0xFFFFFFFF}, kUtf32Be),
+                    LoadStatus::kUnsupportedEncoding,
+                    "not valid UTF-32BE: 0xFFFFFFFF, past the last code point U+10FFFF", 2, 2},
+        RefusedCase{"Utf32Surrogate", units(decodeUtf8("<a>") + char32_t{0xD800}, kUtf32Be),
+                    LoadStatus::kUnsupportedEncoding,
+                    "not valid UTF-32BE: the surrogate U+D800, which is no character", 1, 4},
+        RefusedCase{"Utf32CutLength", encode("<a/>", kUtf32Le) + std::string("<\0", 2),
+                    LoadStatus::kUnsupportedEncoding,
+                    "not valid UTF-32LE: a length that is not a multiple of four bytes", 1, 5},
+        // The limits count the document's elements, and their places its characters.
+        RefusedCase{"Utf16TooDeep",
+                    encode("<r>\n" + repeat("<\xC3\xA9>", XmlSerializer::kMaxDepth), kUtf16Le),
+                    LoadStatus::kTooDeep,
+                    "nested deeper than " + std::to_string(XmlSerializer::kMaxDepth) + " levels", 2,
+                    1 + 3 * (XmlSerializer::kMaxDepth - 1)}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+struct ReferenceCase {
+  const char* name;
+  std::string xml;
+  std::string value;  // of the root's attribute v
+  std::string text;   // of the root
+  int column;         // where the child c starts, on line 1
+  friend void PrintTo(const ReferenceCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class CharacterReferenceTest : public ::testing::TestWithParam<ReferenceCase> {};
+
+// TinyXML writes a character reference as UTF-8 where it reads UTF-8, and as the one byte of
+// its low bits where it reads bytes; columns count characters, or bytes where it reads bytes.
+TEST_P(CharacterReferenceTest, GivesItsValueAndColumns) {
+  const ReferenceCase& c = GetParam();
+  loadBothWays(c.xml, [&c](const XmlSerializer& serializer, bool loaded) {
+    ASSERT_TRUE(loaded);
+    const NodePtr root = serializer.getDocumentNode();
+    EXPECT_EQ(textOf(root->getAttributeValue("v")), c.value);
+    EXPECT_EQ(getText(root), c.text);
+    const auto* child = dynamic_cast<const XmlNode*>(root->getNodeByName("c").get());
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(child->getLine(), 1);
+    EXPECT_EQ(child->getColumn(), c.column);
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CharacterReferenceTest,
+    ::testing::Values(
+        ReferenceCase{"AsciiWithoutDeclaration", "<r v='&#x20AC;&#x13C;&#x100;'>&#x20AC;<c/></r>",
+                      "\xE2\x82\xAC\xC4\xBC\xC4\x80", "\xE2\x82\xAC", 39},
+        ReferenceCase{"Utf8WithoutDeclaration",
+                      "<r v='\xC3\xA9&#x20AC;'>\xE2\x82\xAC&#x13C;<c/></r>", "\xC3\xA9\xE2\x82\xAC",
+                      "\xE2\x82\xAC\xC4\xBC", 26},
+        ReferenceCase{"Utf8DeclarationWithoutEncoding",
+                      "<?xml version='1.0'?><r v='&#x100;'>\xC3\xA9<c/></r>", "\xC4\x80",
+                      "\xC3\xA9", 38},
+        ReferenceCase{"Utf8Declared",
+                      "<?xml version=\"1.0\" encoding=\"UTF-8\"?><r v='&#x13C;'>\xC3\xA9<c/></r>",
+                      "\xC4\xBC", "\xC3\xA9", 55},
+        ReferenceCase{"Utf8ByteOrderMark", "\xEF\xBB\xBF<r v='&#x100;'>\xC3\xA9<c/></r>",
+                      "\xC4\x80", "\xC3\xA9", 17},
+        // TinyXML skips U+FEFF as white space in UTF-8, so the attribute is named v.
+        ReferenceCase{"Utf8WithAByteOrderMarkInside",
+                      "<r \xEF\xBB\xBFv='&#x20AC;'>\xC3\xA9<c/></r>", "\xE2\x82\xAC", "\xC3\xA9",
+                      18},
+        // Not UTF-8 (Latin-1 stored without a declaration): bytes, as TinyXML reads them.
+        ReferenceCase{"Latin1WithoutDeclaration", "<r v='\xE9&#x20AC;'>\xE9&#x13C;<c/></r>",
+                      "\xE9\xAC", "\xE9<", 26},
+        ReferenceCase{"Latin1Declared",
+                      "<?xml version='1.0' encoding='ISO-8859-1'?><r v='&#x20AC;&#x100;'>"
+                      "\xC3\xA9<c/></r>",
+                      std::string("\xAC\0", 2), "\xC3\xA9", 69}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+}  // namespace
