@@ -32,9 +32,10 @@
 #include <utility>
 #include <vector>
 
+#include <tolv/data/dom/xml/XmlSerializer.h>
+
 #include "BenchInputs.h"
 #include "PreparedText.h"
-#include "data/dom/xml/XmlSerializer.h"
 
 namespace {
 

@@ -26,10 +26,11 @@
 #include <string>
 #include <vector>
 
+#include <tolv/data/dom/xml/XmlSerializer.h>
+
 #include "BenchHeap.h"
 #include "BenchInputs.h"
 #include "PreparedText.h"
-#include "data/dom/xml/XmlSerializer.h"
 
 namespace {
 

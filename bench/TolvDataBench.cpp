@@ -28,12 +28,13 @@
 #include <string>
 #include <vector>
 
+#include <tolv/data/dom/xml/XmlSerializer.h>
+
 #include "BenchHeap.h"
 #include "BenchInputs.h"
 #include "BenchPeers.h"
 #include "PreparedText.h"
 #include "TableReporter.h"
-#include "data/dom/xml/XmlSerializer.h"
 
 namespace tolv {
 namespace bench {

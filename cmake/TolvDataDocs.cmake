@@ -13,8 +13,10 @@ set(DOXYGEN_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}/docs")
 set(DOXYGEN_GENERATE_LATEX NO)
 set(DOXYGEN_EXTRACT_ALL NO)
 set(DOXYGEN_WARN_IF_UNDOCUMENTED YES)
-set(DOXYGEN_STRIP_FROM_PATH "${PROJECT_SOURCE_DIR}/include")
-set(DOXYGEN_STRIP_FROM_INC_PATH "${PROJECT_SOURCE_DIR}/include")
+# Read through the tolv/ link of the build tree, so that the pages name each header as a
+# consumer includes it (<tolv/data/dom/xml/XmlSerializer.h>).
+set(DOXYGEN_STRIP_FROM_PATH "${PROJECT_BINARY_DIR}/prefixed")
+set(DOXYGEN_STRIP_FROM_INC_PATH "${PROJECT_BINARY_DIR}/prefixed")
 set(DOXYGEN_PREDEFINED "TOLV_DATA_EXPORT=")
 set(DOXYGEN_QUIET YES)
 # With TOLV_DATA_WERROR a warning (an undocumented member, a broken reference) fails the docs
@@ -37,5 +39,5 @@ document node through tolv::data::dom::INode. The README of the source tree says
 install and use the library and its tool.
 ]] @ONLY)
 set(DOXYGEN_USE_MDFILE_AS_MAINPAGE "${docs_main_page}")
-doxygen_add_docs(docs "${PROJECT_SOURCE_DIR}/include" "${docs_main_page}"
+doxygen_add_docs(docs "${PROJECT_BINARY_DIR}/prefixed/tolv" "${docs_main_page}"
   COMMENT "Building the API documentation in ${PROJECT_BINARY_DIR}/docs/html")

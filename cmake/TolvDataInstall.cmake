@@ -1,7 +1,7 @@
 # Installs tolv_data as a package: headers under include/tolv/ (keeping the in-tree folders),
-# the library, a CMake config package (tolv::data), a pkg-config file and the licence. The
-# same config also works from the build tree. Consumers get both include/ and include/tolv/,
-# so <tolv/data/dom/xml/XmlSerializer.h> and <data/dom/xml/XmlSerializer.h> both work.
+# the library, a CMake config package (tolv::data), a pkg-config file and the licence;
+# tools/ installs tolv-xml and its manual page. The same config also works from the build
+# tree. Consumers get include/ alone and write <tolv/data/dom/xml/XmlSerializer.h>.
 
 include(CMakePackageConfigHelpers)
 
@@ -16,9 +16,7 @@ endif()
 set(TOLV_DATA_INSTALL_CMAKEDIR "${CMAKE_INSTALL_LIBDIR}/cmake/tolv_data"
   CACHE STRING "Where the CMake config package of tolv_data is installed")
 
-target_include_directories(tolv_data PUBLIC
-  "$<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>"
-  "$<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/tolv>")
+target_include_directories(tolv_data PUBLIC "$<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>")
 set_target_properties(tolv_data PROPERTIES EXPORT_NAME data)
 
 install(TARGETS tolv_data EXPORT tolv_dataTargets
@@ -28,7 +26,7 @@ install(TARGETS tolv_data EXPORT tolv_dataTargets
 install(DIRECTORY "${PROJECT_SOURCE_DIR}/include/"
   DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/tolv"
   FILES_MATCHING PATTERN "*.h")
-install(FILES "${PROJECT_BINARY_DIR}/include/data/Export.h"
+install(FILES "${PROJECT_BINARY_DIR}/include/tolv/data/Export.h"
   DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/tolv/data")
 
 install(FILES "${PROJECT_SOURCE_DIR}/LICENSE" DESTINATION "${CMAKE_INSTALL_DOCDIR}")

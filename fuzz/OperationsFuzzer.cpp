@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "data/dom/xml/XmlSerializer.h"
+#include <tolv/data/dom/xml/XmlSerializer.h>
 
 namespace {
 

@@ -1,5 +1,5 @@
 # Builds and runs the consumer with nothing but the compiler and what pkg-config says about
-# the installed tolv_data.
+# the installed tolv_data, and once more with -I<prefix>/include as its only include folder.
 #   cmake -DPREFIX=... -DLIBDIR=... -DCXX=... -DPKG_CONFIG=... -DSOURCE=... -DOUTPUT=...
 #         -DINPUT=... -DSTATIC=ON|OFF -P PackagePkgConfig.cmake
 set(ENV{PKG_CONFIG_PATH} "${PREFIX}/${LIBDIR}/pkgconfig")
@@ -27,12 +27,30 @@ execute_process(COMMAND "${CXX}" -std=c++17 ${cflags} "${SOURCE}" -o "${OUTPUT}"
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "Compiling the consumer with the flags of pkg-config failed")
 endif()
-# Code written against the include path without tolv/ still compiles.
-file(WRITE "${OUTPUT}-older-include.cpp" "#include <data/dom/xml/XmlSerializer.h>\n")
-execute_process(COMMAND "${CXX}" -std=c++17 -fsyntax-only ${cflags} "${OUTPUT}-older-include.cpp"
+# The one include folder a consumer needs is <prefix>/include, and pkg-config names no other.
+set(include_folders "")
+foreach(flag IN LISTS cflags)
+  if(flag MATCHES "^-I(.*)")
+    cmake_path(SET folder NORMALIZE "${CMAKE_MATCH_1}")
+    list(APPEND include_folders "${folder}")
+  endif()
+endforeach()
+if(NOT include_folders STREQUAL "${PREFIX}/include")
+  message(FATAL_ERROR "pkg-config --cflags names ${include_folders}, not ${PREFIX}/include alone")
+endif()
+set(alone_flags "-I${PREFIX}/include")
+if(STATIC)
+  list(APPEND alone_flags -DTOLV_DATA_STATIC_DEFINE)
+endif()
+execute_process(COMMAND "${CXX}" -std=c++17 ${alone_flags} "${SOURCE}" -o "${OUTPUT}-include-alone"
+    ${libs} "-Wl,-rpath,${libdir}"
   RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
-  message(FATAL_ERROR "<data/dom/xml/XmlSerializer.h> no longer compiles with pkg-config's flags")
+  message(FATAL_ERROR "The consumer does not compile with -I${PREFIX}/include alone")
+endif()
+execute_process(COMMAND "${OUTPUT}-include-alone" "${INPUT}" RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "The consumer built with -I${PREFIX}/include alone failed: ${result}")
 endif()
 
 execute_process(COMMAND "${OUTPUT}" "${INPUT}" RESULT_VARIABLE result)

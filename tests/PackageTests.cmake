@@ -5,7 +5,8 @@
 # A scratch prefix holds the whole package only when its folders are below the prefix, and a
 # consumer built without libFuzzer's coverage cannot link a library that carries it.
 if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}" OR IS_ABSOLUTE "${CMAKE_INSTALL_INCLUDEDIR}"
-    OR IS_ABSOLUTE "${CMAKE_INSTALL_BINDIR}" OR IS_ABSOLUTE "${CMAKE_INSTALL_DOCDIR}")
+    OR IS_ABSOLUTE "${CMAKE_INSTALL_BINDIR}" OR IS_ABSOLUTE "${CMAKE_INSTALL_DOCDIR}"
+    OR IS_ABSOLUTE "${CMAKE_INSTALL_MANDIR}")
   message(STATUS "No package tests: they need CMAKE_INSTALL_*DIR relative to the prefix")
   return()
 endif()
@@ -17,9 +18,14 @@ set(package_prefix "${CMAKE_CURRENT_BINARY_DIR}/package/prefix")
 set(consumer_source "${PROJECT_SOURCE_DIR}/examples/consumer")
 set(consumer_input "${PROJECT_SOURCE_DIR}/examples/catalog.xml")
 
+set(installed_man_page "")
+if(TARGET tolv-xml)
+  set(installed_man_page "${CMAKE_INSTALL_MANDIR}/man1/tolv-xml.1")
+endif()
 add_test(NAME PackageInstall
   COMMAND "${CMAKE_COMMAND}" -DBUILD_DIR=${PROJECT_BINARY_DIR} -DPREFIX=${package_prefix}
     -DLIBDIR=${CMAKE_INSTALL_LIBDIR} -DDOCDIR=${CMAKE_INSTALL_DOCDIR}
+    -DMANPAGE=${installed_man_page}
     -P "${CMAKE_CURRENT_SOURCE_DIR}/PackageInstall.cmake")
 set_tests_properties(PackageInstall PROPERTIES FIXTURES_SETUP TolvDataPackage)
 
@@ -63,6 +69,16 @@ if(TARGET tolv-xml)
   set_tests_properties(PackageInstalledTool PROPERTIES
     FIXTURES_REQUIRED TolvDataPackage
     ENVIRONMENT "LD_LIBRARY_PATH=")
+  # The installed manual page as man shows it; man-db is not everywhere (container images
+  # leave it out), and scripts/package, which installs it, checks the page of the package.
+  find_program(TOLV_DATA_MAN man)
+  if(TOLV_DATA_MAN)
+    add_test(NAME PackageManPage
+      COMMAND "${CMAKE_COMMAND}" -DTOOL=${package_prefix}/${CMAKE_INSTALL_BINDIR}/tolv-xml
+        -DPAGE=${package_prefix}/${installed_man_page} -DMAN=${TOLV_DATA_MAN}
+        -P "${CMAKE_CURRENT_SOURCE_DIR}/ManPageCheck.cmake")
+    set_tests_properties(PackageManPage PROPERTIES FIXTURES_REQUIRED TolvDataPackage)
+  endif()
 endif()
 
 # A consumer may also use the build tree itself, without installing.
@@ -76,7 +92,7 @@ endif()
 
 get_property(package_tests DIRECTORY PROPERTY TESTS)
 foreach(test IN ITEMS PackageInstall PackageFindPackage PackagePkgConfig PackageInstalledTool
-    PackageBuildTree ExportedSymbols)
+    PackageManPage PackageBuildTree ExportedSymbols)
   if(test IN_LIST package_tests)
     set_tests_properties(${test} PROPERTIES LABELS package)
   endif()

@@ -10,7 +10,7 @@
 #include <string>
 #include <utility>
 
-#include "data/dom/INode.h"
+#include <tolv/data/dom/INode.h>
 
 namespace tolv {
 namespace data {

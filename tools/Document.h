@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <string>
 
-#include "data/dom/xml/LoadReport.h"
-#include "data/dom/xml/XmlSerializer.h"
+#include <tolv/data/dom/xml/LoadReport.h>
+#include <tolv/data/dom/xml/XmlSerializer.h>
 
 namespace tolv {
 namespace tools {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "data/dom/INode.h"
+#include <tolv/data/dom/INode.h>
 
 namespace tolv {
 namespace tools {

@@ -2,8 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <tolv/data/dom/xml/XmlNode.h>
+
 #include "Escaping.h"
-#include "data/dom/xml/XmlNode.h"
 
 namespace tolv {
 namespace tools {

@@ -5,8 +5,8 @@
 #include <ostream>
 #include <string>
 
-#include "data/dom/INode.h"
-#include "data/dom/xml/LoadReport.h"
+#include <tolv/data/dom/INode.h>
+#include <tolv/data/dom/xml/LoadReport.h>
 
 namespace tolv {
 namespace tools {

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <tolv/data/dom/xml/XmlSerializer.h>
+
 #include "Check.h"
 #include "Document.h"
 #include "Escaping.h"
@@ -16,7 +18,6 @@
 #include "PathQuery.h"
 #include "StandardOutput.h"
 #include "TreeOutput.h"
-#include "data/dom/xml/XmlSerializer.h"
 
 namespace {
 

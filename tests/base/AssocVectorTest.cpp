@@ -1,4 +1,4 @@
-#include "base/AssocVector.h"
+#include <tolv/base/AssocVector.h>
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 #include <sstream>
 #include <string>
 
-#include "base/SharedPtr.h"
-#include "base/Version.h"
-#include "data/dom/INode.h"
+#include <tolv/base/SharedPtr.h>
+#include <tolv/base/Version.h>
+#include <tolv/data/dom/INode.h>
 
 namespace {
 

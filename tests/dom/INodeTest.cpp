@@ -1,4 +1,4 @@
-#include "data/dom/INode.h"
+#include <tolv/data/dom/INode.h>
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "data/dom/ISerializer.h"
+#include <tolv/data/dom/ISerializer.h>
 
 #include <boost/make_shared.hpp>
 #include <boost/signals2/shared_connection_block.hpp>

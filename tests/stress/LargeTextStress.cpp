@@ -21,7 +21,7 @@
 #include <utility>
 #include <vector>
 
-#include "data/dom/xml/XmlSerializer.h"
+#include <tolv/data/dom/xml/XmlSerializer.h>
 
 namespace {
 

@@ -135,13 +135,54 @@ std::string readAll(int fd) {
   return text;
 }
 
+bool copyFile(const std::string& from, const std::string& to, mode_t mode) {
+  std::ifstream source(from, std::ios::binary);
+  std::ofstream target(to, std::ios::binary);
+  target << source.rdbuf();
+  target.close();
+  return source && target && ::chmod(to.c_str(), mode) == 0;
+}
+
+// The build tree may lie where only its owner can go (a home folder, a folder of mktemp -d),
+// so the user nobody runs a copy of the tool, and of the library it loads, from a folder of
+// its own that everyone may enter; that folder is also its working folder. Empty on failure.
+std::string unprivilegedCopy(const std::string& folder) {
+  if (::mkdir(folder.c_str(), 0755) != 0 || ::chmod(folder.c_str(), 0755) != 0) return "";
+  std::string program = folder + "/tolv-xml";
+  if (!copyFile(TOLV_DATA_TOOL_PATH, program, 0755)) return "";
+#ifdef TOLV_DATA_LIBRARY_PATH
+  if (!copyFile(TOLV_DATA_LIBRARY_PATH, folder + "/" + TOLV_DATA_LIBRARY_NAME, 0644)) return "";
+#endif
+  return program;
+}
+
+void removeUnprivilegedCopy(const std::string& folder) {
+  std::remove((folder + "/tolv-xml").c_str());
+#ifdef TOLV_DATA_LIBRARY_PATH
+  std::remove((folder + "/" + TOLV_DATA_LIBRARY_NAME).c_str());
+#endif
+  ::rmdir(folder.c_str());
+}
+
 // Runs the tool in the test data folder, so that the file names it prints are short and fixed.
 RunResult runTool(const std::vector<std::string>& arguments, const std::string& input = "",
                   Setting setting = Setting::kPlain) {
+  const bool asNobody = setting == Setting::kUnprivileged && ::getuid() == 0;
+  const std::string copyFolder = scratchPath("program");
+  std::string program = TOLV_DATA_TOOL_PATH;
+  std::string workingFolder = TOLV_DATA_TOOL_DATA_DIR;
+  if (asNobody) {
+    program = unprivilegedCopy(copyFolder);
+    workingFolder = copyFolder;
+    if (program.empty()) {
+      removeUnprivilegedCopy(copyFolder);
+      return {};
+    }
+  }
   const std::string in = scratchFile("in", input);
   const std::string out = scratchFile("out", "");
   const std::string err = scratchFile("err", "");
-  std::vector<char*> argv{const_cast<char*>(TOLV_DATA_TOOL_PATH)};
+  std::vector<char*> argv{const_cast<char*>(program.c_str())};
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
   int controller = -1;
@@ -149,7 +190,8 @@ RunResult runTool(const std::vector<std::string>& arguments, const std::string& 
   if (setting == Setting::kOutputTerminal && !openTerminal(&controller, &terminal)) return {};
   const pid_t child = ::fork();
   if (child == 0) {
-    if (::chdir(TOLV_DATA_TOOL_DATA_DIR) != 0) ::_exit(127);
+    if (::chdir(workingFolder.c_str()) != 0) ::_exit(127);
+    if (asNobody) ::setenv("LD_LIBRARY_PATH", copyFolder.c_str(), 1);
     redirect(in, O_RDONLY, STDIN_FILENO);
     redirect(out, O_WRONLY | O_TRUNC, STDOUT_FILENO);
     redirect(err, O_WRONLY | O_TRUNC, STDERR_FILENO);
@@ -171,6 +213,7 @@ RunResult runTool(const std::vector<std::string>& arguments, const std::string& 
   if (terminal < 0) result.out = readWhole(out);
   result.err = readWhole(err);
   for (const std::string& path : {in, out, err}) std::remove(path.c_str());
+  if (asNobody) removeUnprivilegedCopy(copyFolder);
   return result;
 }
 

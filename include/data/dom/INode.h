@@ -5,10 +5,10 @@
 
 #include <boost/variant.hpp>
 
-#include "base/AssocVector.h"
-#include "base/SharedPtr.h"
-#include "base/Vector.h"
-#include "data/Export.h"
+#include <tolv/base/AssocVector.h>
+#include <tolv/base/SharedPtr.h>
+#include <tolv/base/Vector.h>
+#include <tolv/data/Export.h>
 
 namespace tolv {
 namespace data {

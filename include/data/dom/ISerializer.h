@@ -8,9 +8,9 @@
 
 #include <boost/signals2/signal.hpp>
 
-#include "base/Version.h"
-#include "data/Export.h"
-#include "data/dom/INode.h"
+#include <tolv/base/Version.h>
+#include <tolv/data/Export.h>
+#include <tolv/data/dom/INode.h>
 
 namespace tolv {
 namespace data {

@@ -15,9 +15,10 @@
 #include <utility>
 #include <vector>
 
+#include <tolv/data/dom/xml/XmlSerializer.h>
+
 #include "PreparedText.h"
 #include "Transcoding.h"
-#include "data/dom/xml/XmlSerializer.h"
 
 namespace tolv {
 namespace data {

@@ -12,8 +12,9 @@
 #include <string>
 #include <vector>
 
+#include <tolv/data/dom/xml/XmlSerializer.h>
+
 #include "DifferentialCheck.h"
-#include "data/dom/xml/XmlSerializer.h"
 
 namespace tolv {
 namespace data {

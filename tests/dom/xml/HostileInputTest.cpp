@@ -5,8 +5,9 @@
 
 #include <string>
 
+#include <tolv/data/dom/xml/XmlSerializer.h>
+
 #include "TestHelpers.h"
-#include "data/dom/xml/XmlSerializer.h"
 
 namespace tolv {
 namespace data {

@@ -1,4 +1,4 @@
-#include "data/dom/xml/LoadReport.h"
+#include <tolv/data/dom/xml/LoadReport.h>
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -13,8 +13,9 @@
 #include <string>
 #include <vector>
 
+#include <tolv/data/dom/xml/XmlSerializer.h>
+
 #include "TestHelpers.h"
-#include "data/dom/xml/XmlSerializer.h"
 
 namespace {
 
@@ -383,13 +384,21 @@ TEST(LoadReportFileTest, FilesThatHoldNoText) {
   }
 }
 
+// Permissions do not bind root, so as root the load runs with the effective user nobody, who
+// may enter the scratch folder but not read the file; root is taken back before the checks.
 TEST(LoadReportFileTest, UnreadableForLackOfPermission) {
-  if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
   const ScratchDir dir;
   const std::string file = dir.write("locked.xml", "<a/>");
   ASSERT_EQ(chmod(file.c_str(), 0), 0);
+  ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+  const bool asRoot = geteuid() == 0;
+  if (asRoot && seteuid(65534) != 0) GTEST_SKIP() << "runs as root and cannot become nobody";
   XmlSerializer serializer;
-  EXPECT_FALSE(serializer.parse(file, false));
+  const bool loaded = serializer.parse(file, false);
+  if (asRoot) {
+    ASSERT_EQ(seteuid(0), 0);
+  }
+  EXPECT_FALSE(loaded);
   expectReport(serializer.getLoadReport(), LoadStatus::kUnreadable,
                "cannot be read: Permission denied", 0, 0);
 }

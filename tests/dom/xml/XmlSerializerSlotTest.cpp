@@ -14,9 +14,10 @@
 
 #include <boost/weak_ptr.hpp>
 
+#include <tolv/data/dom/xml/XmlNode.h>
+#include <tolv/data/dom/xml/XmlSerializer.h>
+
 #include "TestHelpers.h"
-#include "data/dom/xml/XmlNode.h"
-#include "data/dom/xml/XmlSerializer.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "base/SharedPtr.h"
-#include "data/Export.h"
-#include "data/dom/INode.h"
+#include <tolv/base/SharedPtr.h>
+#include <tolv/data/Export.h>
+#include <tolv/data/dom/INode.h>
 
 class TiXmlDocument;
 class TiXmlElement;

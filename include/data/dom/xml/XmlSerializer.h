@@ -4,12 +4,12 @@
 #include <limits>
 #include <string>
 
-#include "base/SharedPtr.h"
-#include "base/Version.h"
-#include "data/Export.h"
-#include "data/dom/ISerializer.h"
-#include "data/dom/xml/LoadReport.h"
-#include "data/dom/xml/XmlNode.h"
+#include <tolv/base/SharedPtr.h>
+#include <tolv/base/Version.h>
+#include <tolv/data/Export.h>
+#include <tolv/data/dom/ISerializer.h>
+#include <tolv/data/dom/xml/LoadReport.h>
+#include <tolv/data/dom/xml/XmlNode.h>
 
 class TiXmlDocument;
 class TiXmlElement;
