@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "Check.h"
-#include "Document.h"
+#include "DocumentLoad.h"
 #include "Escaping.h"
 #include "Options.h"
 #include "PathQuery.h"
