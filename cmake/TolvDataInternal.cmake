@@ -24,7 +24,7 @@ endfunction()
 tolv_data_add_internal(tolv_data_prepared_text
   "${PROJECT_SOURCE_DIR}/src/dom/xml/PreparedText.cpp"
   "${PROJECT_SOURCE_DIR}/src/dom/xml/Transcoding.cpp"
-  "${PROJECT_SOURCE_DIR}/src/dom/xml/TinyXmlVersionCheck.cpp")
+  "${PROJECT_SOURCE_DIR}/src/dom/xml/tinyxml/TinyXmlVersionCheck.cpp")
 target_include_directories(tolv_data_prepared_text PUBLIC "${PROJECT_SOURCE_DIR}/src/dom/xml")
 target_link_libraries(tolv_data_prepared_text PRIVATE PkgConfig::TINYXML)
 # The walk has fast paths for SSE2 and glibc and portable code for other platforms; this
