@@ -34,6 +34,7 @@
 #include "PreparedText.h"
 #include "TableReporter.h"
 #include "data/dom/xml/XmlSerializer.h"
+#include "tinyxml/TinyXmlReading.h"
 
 namespace tolv {
 namespace bench {
@@ -41,6 +42,8 @@ namespace {
 
 using data::dom::NodePtr;
 using data::dom::xml::PreparedText;
+using data::dom::xml::TinyXmlReading;
+using data::dom::xml::WalkVerdict;
 using data::dom::xml::XmlNode;
 using data::dom::xml::XmlSerializer;
 
@@ -135,7 +138,8 @@ void prepare(benchmark::State& state, const Input& input) {
   for (auto _ : state) {
     PreparedText text;
     text.assign(input.text.data(), input.text.size());
-    benchmark::DoNotOptimize(text.check(XmlSerializer::kMaxDepth, XmlSerializer::kMaxAttributes));
+    benchmark::DoNotOptimize(
+        TinyXmlReading(&text).measure(XmlSerializer::kMaxDepth, XmlSerializer::kMaxAttributes));
   }
   setBytes(state, input);
 }
@@ -334,8 +338,8 @@ bool readWhole(const std::string& file, std::string* text) {
 bool complete(Input* input, const ScratchFolder& scratch) {
   PreparedText prepared;
   prepared.assign(input->text.data(), input->text.size());
-  if (prepared.check(XmlSerializer::kMaxDepth, XmlSerializer::kMaxAttributes) !=
-      PreparedText::Verdict::kReady) {
+  if (TinyXmlReading(&prepared).measure(XmlSerializer::kMaxDepth, XmlSerializer::kMaxAttributes) !=
+      WalkVerdict::kReady) {
     return false;
   }
   input->tinyXmlText.assign(prepared.text(), prepared.size());

@@ -1,9 +1,11 @@
 # Private code built once and linked by everything that needs it; never installed.
-#   tolv_data_prepared_text       the text TinyXML is given: the pre-parse walk
-#                                 (src/dom/xml/PreparedText.cpp) and the transcoding of UTF-16
-#                                 and UTF-32 (Transcoding.cpp), linked by the library, the tests
-#                                 that look inside them, the fuzz targets and the benchmarks;
-#                                 include "PreparedText.h" and "Transcoding.h".
+#   tolv_data_prepared_text       the text TinyXML is given (src/dom/xml/PreparedText.cpp), the
+#                                 transcoding of UTF-16 and UTF-32 (Transcoding.cpp) and the
+#                                 code that mirrors TinyXML's reading (tinyxml/: the pre-parse
+#                                 walk, the line and column count), linked by the library, the
+#                                 tests that look inside them, the fuzz targets and the
+#                                 benchmarks; include "PreparedText.h", "Transcoding.h" and
+#                                 "tinyxml/TinyXmlReading.h".
 #   tolv_data_differential_check  the comparison of the library with TinyXML's own document
 #                                 (tests/dom/xml/DifferentialCheck.cpp), shared by the tests and
 #                                 the fuzz targets; include "DifferentialCheck.h".
@@ -24,7 +26,14 @@ endfunction()
 tolv_data_add_internal(tolv_data_prepared_text
   "${PROJECT_SOURCE_DIR}/src/dom/xml/PreparedText.cpp"
   "${PROJECT_SOURCE_DIR}/src/dom/xml/Transcoding.cpp"
-  "${PROJECT_SOURCE_DIR}/src/dom/xml/tinyxml/TinyXmlVersionCheck.cpp")
+  "${PROJECT_SOURCE_DIR}/src/dom/xml/tinyxml/ByteClasses.cpp"
+  "${PROJECT_SOURCE_DIR}/src/dom/xml/tinyxml/Doctype.cpp"
+  "${PROJECT_SOURCE_DIR}/src/dom/xml/tinyxml/Entity.cpp"
+  "${PROJECT_SOURCE_DIR}/src/dom/xml/tinyxml/StampCount.cpp"
+  "${PROJECT_SOURCE_DIR}/src/dom/xml/tinyxml/TinyXmlReading.cpp"
+  "${PROJECT_SOURCE_DIR}/src/dom/xml/tinyxml/TinyXmlVersionCheck.cpp"
+  "${PROJECT_SOURCE_DIR}/src/dom/xml/tinyxml/Utf8Validity.cpp"
+  "${PROJECT_SOURCE_DIR}/src/dom/xml/tinyxml/Walk.cpp")
 target_include_directories(tolv_data_prepared_text PUBLIC "${PROJECT_SOURCE_DIR}/src/dom/xml")
 target_link_libraries(tolv_data_prepared_text PRIVATE PkgConfig::TINYXML)
 # The walk has fast paths for SSE2 and glibc and portable code for other platforms; this

@@ -112,8 +112,8 @@ std::string droppedDescription(const char* p, bool afterRoot) {
 }
 
 // The encoding a document declares when TinyXML reads it byte by byte, else null.
-const char* legacyEncoding(const TiXmlDocument& document, const PreparedText& text) {
-  if (text.extent().utf8From != PreparedText::kNever) return nullptr;
+const char* legacyEncoding(const TiXmlDocument& document, const TinyXmlReading& reading) {
+  if (reading.extent().utf8From != WalkExtent::kNever) return nullptr;
   for (const TiXmlNode* node = document.FirstChild(); node != nullptr; node = node->NextSibling()) {
     const TiXmlDeclaration* const declaration = node->ToDeclaration();
     if (declaration != nullptr) {
@@ -124,8 +124,8 @@ const char* legacyEncoding(const TiXmlDocument& document, const PreparedText& te
 }
 
 std::string withEncoding(std::string description, const TiXmlDocument& document,
-                         const PreparedText& text) {
-  const char* const encoding = legacyEncoding(document, text);
+                         const TinyXmlReading& reading) {
+  const char* const encoding = legacyEncoding(document, reading);
   if (encoding == nullptr) return description;
   return description + " (the text declares the encoding " + quoteAt(encoding) +
          ", which TinyXML reads byte by byte)";
@@ -169,11 +169,12 @@ std::string unfinished(const TiXmlElement& open, const PreparedText& text) {
   return opened(open) + " is not closed";
 }
 
-std::string endTagDetail(const std::vector<const TiXmlElement*>& chain, PreparedText& text,
+std::string endTagDetail(const std::vector<const TiXmlElement*>& chain, TinyXmlReading& reading,
                          std::size_t at) {
+  const PreparedText& text = reading.text();
   const char* const p = text.text() + at;
   if (startsWith(p, "</")) {
-    const TiXmlElement* const open = elementAt(chain, text.openElementsAt(at) - 1);
+    const TiXmlElement* const open = elementAt(chain, reading.openElementsAt(at) - 1);
     if (open == nullptr) return {};
     return "</" + nameAt(p + 2) + "> does not match " + opened(*open);
   }
@@ -185,7 +186,7 @@ std::string endTagDetail(const std::vector<const TiXmlElement*>& chain, Prepared
     --start;
   }
   if (start < 2 || !startsWith(text.text() + start - 2, "</")) return {};
-  const TiXmlElement* const open = elementAt(chain, text.openElementsAt(start - 2) - 1);
+  const TiXmlElement* const open = elementAt(chain, reading.openElementsAt(start - 2) - 1);
   if (open == nullptr) return {};
   return "the end tag of " + opened(*open) + " holds more than its name";
 }
@@ -230,15 +231,17 @@ std::string attributeDetail(int id, const TiXmlElement& element, const PreparedT
 }
 
 // What a person needs to mend the text where TinyXML failed, or nothing.
-std::string errorDetail(const TiXmlDocument& document, PreparedText& text) {
+std::string errorDetail(const TiXmlDocument& document, TinyXmlReading& reading) {
+  const PreparedText& text = reading.text();
   const std::vector<const TiXmlElement*> chain = lastElements(document);
   if (chain.empty()) return {};
   const bool placed = document.ErrorRow() > 0;
   const std::size_t at =
-      placed ? text.offsetOf(PreparedText::Place{static_cast<std::size_t>(document.ErrorRow()),
-                                                 static_cast<std::size_t>(document.ErrorCol())})
-             : text.size();
-  const int open = text.extent().openDepth;
+      placed
+          ? reading.offsetOf(TinyXmlReading::Place{static_cast<std::size_t>(document.ErrorRow()),
+                                                   static_cast<std::size_t>(document.ErrorCol())})
+          : text.size();
+  const int open = reading.extent().openDepth;
   switch (document.ErrorId()) {
     case TiXmlBase::TIXML_ERROR_READING_END_TAG:
       // TinyXML names the end of the text when only white space follows the last child.
@@ -248,7 +251,7 @@ std::string errorDetail(const TiXmlDocument& document, PreparedText& text) {
         }
         return {};
       }
-      if (placed) return endTagDetail(chain, text, at);
+      if (placed) return endTagDetail(chain, reading, at);
       // The walk counts the end tag the text ends in as ended.
       if (const TiXmlElement* element = elementAt(chain, open)) {
         return "the text ends inside the end tag of " + opened(*element);
@@ -274,7 +277,8 @@ std::string errorDetail(const TiXmlDocument& document, PreparedText& text) {
 
 // TinyXML's own description without the full stop, with its place, and what it failed at;
 // where it knows no place, the place just past the text's last character.
-LoadReport malformed(const TiXmlDocument& document, PreparedText& text) {
+LoadReport malformed(const TiXmlDocument& document, TinyXmlReading& reading) {
+  const PreparedText& text = reading.text();
   std::string description = document.ErrorDesc();
   if (!description.empty() && description.back() == '.') description.pop_back();
   std::size_t line = static_cast<std::size_t>(document.ErrorRow());
@@ -282,22 +286,24 @@ LoadReport malformed(const TiXmlDocument& document, PreparedText& text) {
   if (document.ErrorRow() <= 0) {
     std::size_t last = text.size();
     while (last > 0 && (text.text()[last - 1] == '\n' || text.text()[last - 1] == '\r')) --last;
-    const PreparedText::Place place = text.placeOf(last);
+    const TinyXmlReading::Place place = reading.placeOf(last);
     line = place.line;
     column = place.column;
     description += " at the end of the text";
   }
-  const std::string detail = errorDetail(document, text);
+  const std::string detail = errorDetail(document, reading);
   if (!detail.empty()) description += ": " + detail;
-  return makeReport(LoadStatus::kMalformed, withEncoding(std::move(description), document, text),
+  return makeReport(LoadStatus::kMalformed, withEncoding(std::move(description), document, reading),
                     line, column);
 }
 
 // TinyXML reads no element. What it stopped at, or the markup it could not read, says why.
-LoadReport noRootElement(const TiXmlDocument& document, const PreparedText& text) {
-  const std::size_t at = text.extent().droppedOffset;
-  if (at == PreparedText::kNever || at >= text.size()) {
-    return makeReport(LoadStatus::kNoRootElement, withEncoding("no root element", document, text));
+LoadReport noRootElement(const TiXmlDocument& document, const TinyXmlReading& reading) {
+  const PreparedText& text = reading.text();
+  const std::size_t at = reading.extent().droppedOffset;
+  if (at == WalkExtent::kNever || at >= text.size()) {
+    return makeReport(LoadStatus::kNoRootElement,
+                      withEncoding("no root element", document, reading));
   }
   const char* const p = text.text() + at;
   std::string detail;
@@ -313,9 +319,9 @@ LoadReport noRootElement(const TiXmlDocument& document, const PreparedText& text
   } else {
     detail = "TinyXML cannot read the element " + quoteAt(p);
   }
-  const PreparedText::Place place = text.placeOf(at);
+  const TinyXmlReading::Place place = reading.placeOf(at);
   return makeReport(LoadStatus::kNoRootElement,
-                    withEncoding("no root element: " + detail, document, text), place.line,
+                    withEncoding("no root element: " + detail, document, reading), place.line,
                     place.column);
 }
 
@@ -329,15 +335,15 @@ LoadReport makeReport(LoadStatus status, std::string description, std::size_t li
                     static_cast<int>(column)};
 }
 
-LoadReport walkFailure(PreparedText::Verdict verdict, const PreparedText& text) {
-  const PreparedText::Place place = text.placeOf(text.extent().stopOffset);
+LoadReport walkFailure(WalkVerdict verdict, const TinyXmlReading& reading) {
+  const TinyXmlReading::Place place = reading.placeOf(reading.extent().stopOffset);
   switch (verdict) {
-    case PreparedText::Verdict::kTooDeep:
+    case WalkVerdict::kTooDeep:
       return makeReport(
           LoadStatus::kTooDeep,
           "nested deeper than " + std::to_string(XmlSerializer::kMaxDepth) + " levels", place.line,
           place.column);
-    case PreparedText::Verdict::kTooManyAttributes:
+    case WalkVerdict::kTooManyAttributes:
       return makeReport(LoadStatus::kTooManyAttributes,
                         "more than " + std::to_string(XmlSerializer::kMaxAttributes) +
                             " attributes on one element",
@@ -349,29 +355,29 @@ LoadReport walkFailure(PreparedText::Verdict verdict, const PreparedText& text) 
   }
 }
 
-LoadReport parseFailure(const TiXmlDocument& document, PreparedText& text) {
-  if (text.extent().blank) {
-    return makeReport(LoadStatus::kEmpty, text.size() == 0 ? "empty" : "nothing but white space");
+LoadReport parseFailure(const TiXmlDocument& document, TinyXmlReading& reading) {
+  if (reading.extent().blank) {
+    return makeReport(LoadStatus::kEmpty,
+                      reading.text().size() == 0 ? "empty" : "nothing but white space");
   }
   // TinyXML calls a text without any node "empty", even when it is not.
   if (!document.Error() || document.ErrorId() == TiXmlBase::TIXML_ERROR_DOCUMENT_EMPTY) {
-    return noRootElement(document, text);
+    return noRootElement(document, reading);
   }
-  return malformed(document, text);
+  return malformed(document, reading);
 }
 
 // The walk noted the first thing TinyXML reads but the tree does not hold; a few comparisons
 // on what it visits, so that only a partial load pays for the words and the place.
-LoadReport loadedReport(const PreparedText& text) {
-  const PreparedText::Extent& extent = text.extent();
-  if (extent.droppedOffset == PreparedText::kNever)
-    return LoadReport{LoadStatus::kLoaded, {}, 0, 0};
-  const PreparedText::Place place = text.placeOf(extent.droppedOffset);
+LoadReport loadedReport(const TinyXmlReading& reading) {
+  const WalkExtent& extent = reading.extent();
+  if (extent.droppedOffset == WalkExtent::kNever) return LoadReport{LoadStatus::kLoaded, {}, 0, 0};
+  const TinyXmlReading::Place place = reading.placeOf(extent.droppedOffset);
   const bool afterRoot =
-      extent.rootEnd != PreparedText::kNever && extent.droppedOffset >= extent.rootEnd;
+      extent.rootEnd != WalkExtent::kNever && extent.droppedOffset >= extent.rootEnd;
   return makeReport(LoadStatus::kLoadedPartly,
-                    droppedDescription(text.text() + extent.droppedOffset, afterRoot), place.line,
-                    place.column);
+                    droppedDescription(reading.text().text() + extent.droppedOffset, afterRoot),
+                    place.line, place.column);
 }
 
 }  // namespace xml

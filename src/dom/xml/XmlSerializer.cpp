@@ -16,6 +16,7 @@
 #include "LoadReporting.h"
 #include "PreparedText.h"
 #include "Transcoding.h"
+#include "tinyxml/TinyXmlReading.h"
 
 namespace tolv {
 namespace data {
@@ -123,7 +124,7 @@ LoadReport transcodeWide(const char* data, std::size_t size, WideEncoding encodi
   if (transcodeToUtf8(data, size, encoding, text, &fault)) {
     return LoadReport{LoadStatus::kLoaded, {}, 0, 0};
   }
-  const PreparedText::Place place = text->placeOf(fault.offset);
+  const TinyXmlReading::Place place = TinyXmlReading(text).placeOf(fault.offset);
   return makeReport(LoadStatus::kUnsupportedEncoding, std::move(fault.description), place.line,
                     place.column);
 }
@@ -195,21 +196,22 @@ bool XmlSerializer::refuse(LoadReport report) {
 // Every decision is recorded where it is taken: by the walk, by the count of lines and
 // columns, by TinyXML's document. Places are counted on failure only.
 bool XmlSerializer::load(PreparedText* text, const char* documentName) {
-  const PreparedText::Verdict verdict = text->check(kMaxDepth, kMaxAttributes);
-  if (verdict != PreparedText::Verdict::kReady) return refuse(walkFailure(verdict, *text));
-  if (!text->countsWithin(static_cast<std::size_t>(kMaxLineOrColumn) - 1)) {
+  TinyXmlReading reading(text);
+  const WalkVerdict verdict = reading.measure(kMaxDepth, kMaxAttributes);
+  if (verdict != WalkVerdict::kReady) return refuse(walkFailure(verdict, reading));
+  if (!reading.countsWithin(static_cast<std::size_t>(kMaxLineOrColumn) - 1)) {
     return refuse(
         makeReport(LoadStatus::kTooLarge, "more lines, or a longer line, than TinyXML can count"));
   }
   const auto document = boost::make_shared<TiXmlDocument>(documentName);
   document->SetTabSize(1);
   document->Parse(text->text(), nullptr,
-                  text->forcesUtf8() ? TIXML_ENCODING_UTF8 : TIXML_DEFAULT_ENCODING);
+                  reading.readsUtf8() ? TIXML_ENCODING_UTF8 : TIXML_DEFAULT_ENCODING);
   TiXmlElement* const root = document->Error() ? nullptr : document->RootElement();
-  if (root == nullptr) return refuse(parseFailure(*document, *text));
+  if (root == nullptr) return refuse(parseFailure(*document, reading));
   document_ = document;
   rootElement_ = root;
-  report_ = loadedReport(*text);
+  report_ = loadedReport(reading);
   // TinyXML's document keeps nothing of the text, so it goes before the tree is built: the
   // peak of a load is then the document with either the text or the tree, never all three.
   text->release();

@@ -1,5 +1,7 @@
 #include "PreparedText.h"
 
+#include "tinyxml/TinyXmlReading.h"
+
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
@@ -12,22 +14,28 @@
 namespace {
 
 using tolv::data::dom::xml::PreparedText;
-using Verdict = PreparedText::Verdict;
+using tolv::data::dom::xml::TinyXmlReading;
+using tolv::data::dom::xml::WalkVerdict;
 
 constexpr int kDepth = 4;
 constexpr int kAttributes = 3;
 
-// How the serializer has TinyXML read a checked text.
-TiXmlEncoding encodingOf(const PreparedText& text) {
-  return text.forcesUtf8() ? TIXML_ENCODING_UTF8 : TIXML_DEFAULT_ENCODING;
-}
+// A text and TinyXML's reading of it, measured.
+struct Measured {
+  explicit Measured(const std::string& xml, int maxDepth = kDepth,
+                    int maxAttributes = kAttributes) {
+    text.assign(xml.data(), xml.size());
+    verdict = reading.measure(maxDepth, maxAttributes);
+  }
+  // How the serializer has TinyXML read the text.
+  TiXmlEncoding encoding() const {
+    return reading.readsUtf8() ? TIXML_ENCODING_UTF8 : TIXML_DEFAULT_ENCODING;
+  }
 
-Verdict verdictOf(const std::string& xml, PreparedText* text = nullptr) {
-  PreparedText local;
-  PreparedText& prepared = text != nullptr ? *text : local;
-  prepared.assign(xml.data(), xml.size());
-  return prepared.check(kDepth, kAttributes);
-}
+  PreparedText text;
+  TinyXmlReading reading{&text};
+  WalkVerdict verdict = WalkVerdict::kReady;
+};
 
 // Deepest element level of what TinyXML built, even where it stopped with an error.
 int depthOf(const TiXmlNode* node) {
@@ -42,7 +50,7 @@ int depthOf(const TiXmlNode* node) {
 struct WalkCase {
   const char* name;
   std::string xml;
-  Verdict verdict;
+  WalkVerdict verdict;
   friend void PrintTo(const WalkCase& c, std::ostream* out) { *out << c.name; }
 };
 
@@ -52,65 +60,68 @@ class PreparedTextWalkTest : public ::testing::TestWithParam<WalkCase> {};
 // the depth TinyXML itself reaches on the prepared text: the cases are ones where a walk that
 // reads bytes more simply than TinyXML would count too little or too much.
 TEST_P(PreparedTextWalkTest, MeasuresWhatTinyXmlWillRead) {
-  PreparedText text;
-  const Verdict verdict = verdictOf(GetParam().xml, &text);
+  const Measured measured(GetParam().xml);
+  const WalkVerdict verdict = measured.verdict;
   EXPECT_EQ(verdict, GetParam().verdict);
-  if (verdict != Verdict::kReady && verdict != Verdict::kTooDeep) return;
+  if (verdict != WalkVerdict::kReady && verdict != WalkVerdict::kTooDeep) return;
   TiXmlDocument document;
-  document.Parse(text.text(), nullptr, encodingOf(text));
-  EXPECT_EQ(verdict == Verdict::kTooDeep, depthOf(&document) > kDepth) << depthOf(&document);
+  document.Parse(measured.text.text(), nullptr, measured.encoding());
+  EXPECT_EQ(verdict == WalkVerdict::kTooDeep, depthOf(&document) > kDepth) << depthOf(&document);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PreparedTextWalkTest,
     ::testing::Values(
-        WalkCase{"AtTheDepthLimit", "<a><b><c><d/></c></b></a>", Verdict::kReady},
-        WalkCase{"OnePastTheDepthLimit", "<a><b><c><d><e/></d></c></b></a>", Verdict::kTooDeep},
-        WalkCase{"SiblingsDoNotNest", "<a><b/><b/><b><c><d/></c></b><b/></a>", Verdict::kReady},
-        WalkCase{"SpacesInTags", "<a ><b ><c\n><d\t><e/></d ></c ></b ></a >", Verdict::kTooDeep},
+        WalkCase{"AtTheDepthLimit", "<a><b><c><d/></c></b></a>", WalkVerdict::kReady},
+        WalkCase{"OnePastTheDepthLimit", "<a><b><c><d><e/></d></c></b></a>", WalkVerdict::kTooDeep},
+        WalkCase{"SiblingsDoNotNest", "<a><b/><b/><b><c><d/></c></b><b/></a>", WalkVerdict::kReady},
+        WalkCase{"SpacesInTags", "<a ><b ><c\n><d\t><e/></d ></c ></b ></a >",
+                 WalkVerdict::kTooDeep},
         WalkCase{"TopLevelElementsStartOver", "<a><b><c/></b></a><a><b><c><d/></c></b></a>",
-                 Verdict::kReady},
-        WalkCase{"AttributesAtTheLimit", "<a x='1' y=\"2\" z=3/>", Verdict::kReady},
+                 WalkVerdict::kReady},
+        WalkCase{"AttributesAtTheLimit", "<a x='1' y=\"2\" z=3/>", WalkVerdict::kReady},
         WalkCase{"AttributesOnePast", "<a><b w='' x='' y='' z=''/></a>",
-                 Verdict::kTooManyAttributes},
-        WalkCase{"MarkupInsideQuotedValues", "<a v='<b><c><d><e>' w=\"<x><y>\"/>", Verdict::kReady},
-        WalkCase{"MarkupInsideComments", "<a><!--<b><c><d><e>--></a>", Verdict::kReady},
-        WalkCase{"MarkupInsideCdata", "<a><![CDATA[<b><c><d><e>]]></a>", Verdict::kReady},
+                 WalkVerdict::kTooManyAttributes},
+        WalkCase{"MarkupInsideQuotedValues", "<a v='<b><c><d><e>' w=\"<x><y>\"/>",
+                 WalkVerdict::kReady},
+        WalkCase{"MarkupInsideComments", "<a><!--<b><c><d><e>--></a>", WalkVerdict::kReady},
+        WalkCase{"MarkupInsideCdata", "<a><![CDATA[<b><c><d><e>]]></a>", WalkVerdict::kReady},
         WalkCase{"MarkupInsideProcessingInstructions", "<a><?p <b><c><d><e> ?></a>",
-                 Verdict::kReady},
+                 WalkVerdict::kReady},
         WalkCase{"MarkupInsideTheDoctypeSubset", "<!DOCTYPE a [<!ENTITY e '<b><c><d><e>'>]><a/>",
-                 Verdict::kReady},
+                 WalkVerdict::kReady},
         // TinyXML reads a numeric reference up to the next ';' and checks only the digits
         // right before it: here it reads past the first quote and the "<!--" to a later one.
         WalkCase{"ReferenceReadsPastTheQuote",
-                 "<a v='&#x'<!--'x1;'><b><c><d><e/></d></c></b></a>-->", Verdict::kTooDeep},
-        WalkCase{"ReferenceHidesTags", "<a v='&#x'><b><c><d><e>x1;'/>", Verdict::kReady},
+                 "<a v='&#x'<!--'x1;'><b><c><d><e/></d></c></b></a>-->", WalkVerdict::kTooDeep},
+        WalkCase{"ReferenceHidesTags", "<a v='&#x'><b><c><d><e>x1;'/>", WalkVerdict::kReady},
         // In UTF-8 a lead byte takes the bytes after it, here the quote and the '<'.
         WalkCase{"LeadByteTakesTheQuoteInUtf8",
                  "\xEF\xBB\xBF<a v='\xE0'<!--'><b><c><d><e/></d></c></b></a>-->",
-                 Verdict::kTooDeep},
+                 WalkVerdict::kTooDeep},
         WalkCase{"DeclarationSwitchesToUtf8",
                  "<?xml version='1.0'?><a v='\xE0'<!--'><b><c><d><e/></d></c></b></a>-->",
-                 Verdict::kTooDeep},
+                 WalkVerdict::kTooDeep},
         WalkCase{"EncodingWrittenAsReferences",
                  "<?xml encoding='&#85;TF-8'?><a v='\xE0'<!--'><b><c><d><e/></d></c></b></a>-->",
-                 Verdict::kTooDeep},
+                 WalkVerdict::kTooDeep},
         WalkCase{"LegacyDeclarationKeepsBytes",
                  "<?xml encoding='ISO-8859-1'?><a v='\xE0'<!--'><b><c><d><e/></d></c></b></a>-->",
-                 Verdict::kReady},
+                 WalkVerdict::kReady},
         WalkCase{"BytesWithoutDeclaration", "<a v='\xE0'<!--'><b><c><d><e/></d></c></b></a>-->",
-                 Verdict::kReady},
+                 WalkVerdict::kReady},
         WalkCase{"LeadByteTakesTheTagInText", "\xEF\xBB\xBF<a>\xE0<b><c><d><e></a>",
-                 Verdict::kReady},
+                 WalkVerdict::kReady},
         WalkCase{"ReadingStopsAtTopLevelText", "<a/>text<a><b><c><d><e/></d></c></b></a>",
-                 Verdict::kReady},
+                 WalkVerdict::kReady},
         WalkCase{"ReadingStopsAtABrokenEndTag", "<a></a x><a><b><c><d><e/></d></c></b></a>",
-                 Verdict::kReady},
-        WalkCase{"UnterminatedSubset", "<!DOCTYPE a [<!ELEMENT a EMPTY><a/>", Verdict::kBadDoctype},
+                 WalkVerdict::kReady},
+        WalkCase{"UnterminatedSubset", "<!DOCTYPE a [<!ELEMENT a EMPTY><a/>",
+                 WalkVerdict::kUnterminatedDoctype},
         WalkCase{"UnterminatedLiteralInSubset", "<!DOCTYPE a [<!ENTITY e 'v>]><a/>",
-                 Verdict::kBadDoctype},
+                 WalkVerdict::kUnterminatedDoctype},
         WalkCase{"UnterminatedCommentInSubset", "<!DOCTYPE a [<!-- ]> --><a/>",
-                 Verdict::kBadDoctype}),
+                 WalkVerdict::kUnterminatedDoctype}),
     [](const ::testing::TestParamInfo<WalkCase>& row) { return row.param.name; });
 
 // The walk steps over runs of plain bytes and over names several bytes at a time. A byte
@@ -135,11 +146,10 @@ TEST(PreparedTextRunTest, SeesEveryByteThatStepsTinyXmlInsideLongRuns) {
   for (const auto& shape : kShapes) {
     for (std::size_t length = 0; length <= 40; ++length) {
       const std::string xml = shape.before + std::string(length, 'n') + shape.after;
-      PreparedText text;
-      const Verdict verdict = verdictOf(xml, &text);
+      const Measured measured(xml);
       TiXmlDocument document;
-      document.Parse(text.text(), nullptr, encodingOf(text));
-      EXPECT_EQ(verdict == Verdict::kTooDeep, depthOf(&document) > kDepth)
+      document.Parse(measured.text.text(), nullptr, measured.encoding());
+      EXPECT_EQ(measured.verdict == WalkVerdict::kTooDeep, depthOf(&document) > kDepth)
           << shape.name << ", run of " << length;
     }
   }
@@ -166,11 +176,11 @@ class PreparedTextSubsetTest : public ::testing::TestWithParam<SubsetCase> {};
 
 TEST_P(PreparedTextSubsetTest, BlanksTheInternalSubsetKeepingLineBreaks) {
   const SubsetCase& c = GetParam();
-  PreparedText text;
-  ASSERT_EQ(verdictOf(c.before + c.subset + c.after, &text), Verdict::kReady);
-  EXPECT_EQ(std::string(text.text()), c.before + blanked(c.subset) + c.after);
+  const Measured measured(c.before + c.subset + c.after);
+  ASSERT_EQ(measured.verdict, WalkVerdict::kReady);
+  EXPECT_EQ(std::string(measured.text.text()), c.before + blanked(c.subset) + c.after);
   TiXmlDocument document;
-  document.Parse(text.text(), nullptr, encodingOf(text));
+  document.Parse(measured.text.text(), nullptr, measured.encoding());
   EXPECT_FALSE(document.Error()) << document.ErrorDesc();
   ASSERT_NE(document.RootElement(), nullptr);
   EXPECT_STREQ(document.RootElement()->Value(), "a");
@@ -240,18 +250,17 @@ TEST(PreparedTextExhaustiveTest, WalkAgreesWithTinyXmlOnEveryShortText) {
   while (failures < 5) {
     std::string xml;
     for (std::size_t digit : digits) xml += pieces[digit];
-    PreparedText text;
-    text.assign(xml.data(), xml.size());
-    const Verdict verdict = text.check(kLimit, kLimit);
+    const Measured measured(xml, kLimit, kLimit);
+    const WalkVerdict verdict = measured.verdict;
     TiXmlDocument document;
-    document.Parse(text.text(), nullptr, encodingOf(text));
+    document.Parse(measured.text.text(), nullptr, measured.encoding());
     const bool tooDeep = depthOf(&document) > kLimit;
     const bool tooManyAttributes = mostAttributesOf(&document) > kLimit;
-    if (verdict == Verdict::kReady && (tooDeep || tooManyAttributes)) {
+    if (verdict == WalkVerdict::kReady && (tooDeep || tooManyAttributes)) {
       ADD_FAILURE() << "counted too little: " << xml;
       ++failures;
     }
-    if (verdict == Verdict::kTooDeep && !tooDeep) {
+    if (verdict == WalkVerdict::kTooDeep && !tooDeep) {
       ADD_FAILURE() << "counted too deep: " << xml;
       ++failures;
     }
@@ -266,26 +275,26 @@ TEST(PreparedTextExhaustiveTest, WalkAgreesWithTinyXmlOnEveryShortText) {
 }
 
 TEST(PreparedTextTest, AngleBracketInAnExternalIdIsBlanked) {
-  PreparedText text;
-  ASSERT_EQ(verdictOf("<!DOCTYPE a SYSTEM 'a>b.dtd'><a/>", &text), Verdict::kReady);
-  EXPECT_EQ(std::string(text.text()), "<!DOCTYPE a SYSTEM 'a b.dtd'><a/>");
+  const Measured measured("<!DOCTYPE a SYSTEM 'a>b.dtd'><a/>");
+  ASSERT_EQ(measured.verdict, WalkVerdict::kReady);
+  EXPECT_EQ(std::string(measured.text.text()), "<!DOCTYPE a SYSTEM 'a b.dtd'><a/>");
 }
 
 TEST(PreparedTextTest, ErrorsAfterASubsetKeepTheirLine) {
   const std::string xml = "<!DOCTYPE a [\n<!ELEMENT a ANY>\n<!ELEMENT b ANY>\n]>\n<a>\n<b></a>";
-  PreparedText text;
-  ASSERT_EQ(verdictOf(xml, &text), Verdict::kReady);
+  const Measured measured(xml);
+  ASSERT_EQ(measured.verdict, WalkVerdict::kReady);
   TiXmlDocument document;
-  document.Parse(text.text(), nullptr, encodingOf(text));
+  document.Parse(measured.text.text(), nullptr, measured.encoding());
   ASSERT_TRUE(document.Error());
   EXPECT_EQ(document.ErrorRow(), 6);
 }
 
 TEST(PreparedTextTest, SubsetOnlyInTheProlog) {
-  PreparedText text;
   const std::string xml = "<a><!DOCTYPE b [x]></a>";
-  ASSERT_EQ(verdictOf(xml, &text), Verdict::kReady);
-  EXPECT_EQ(std::string(text.text()), xml);
+  const Measured measured(xml);
+  ASSERT_EQ(measured.verdict, WalkVerdict::kReady);
+  EXPECT_EQ(std::string(measured.text.text()), xml);
 }
 
 TEST(PreparedTextTest, CopyEndsAtTheFirstNulAndIsPadded) {
@@ -329,18 +338,17 @@ TEST(PreparedTextPlaceTest, PlacesAgreeWithTinyXmlsRowAndColumn) {
   };
   for (const std::string& xml : texts) {
     SCOPED_TRACE(xml);
-    PreparedText text;
-    text.assign(xml.data(), xml.size());
-    ASSERT_EQ(text.check(kDepth, kAttributes), Verdict::kReady);
+    const Measured measured(xml);
+    ASSERT_EQ(measured.verdict, WalkVerdict::kReady);
     std::vector<std::string> ours;
     for (std::size_t i = 0; i + 1 < xml.size(); ++i) {
       if (xml[i] != '<' || !std::isalpha(static_cast<unsigned char>(xml[i + 1]))) continue;
-      const PreparedText::Place place = text.placeOf(i);
+      const TinyXmlReading::Place place = measured.reading.placeOf(i);
       ours.push_back(std::to_string(place.line) + ":" + std::to_string(place.column));
     }
     TiXmlDocument document;
     document.SetTabSize(1);
-    document.Parse(text.text(), nullptr, encodingOf(text));
+    document.Parse(measured.text.text(), nullptr, measured.encoding());
     ASSERT_FALSE(document.Error()) << document.ErrorDesc();
     std::vector<std::string> tinyXml;
     collectPlaces(&document, &tinyXml);
@@ -367,10 +375,9 @@ TEST(PreparedTextPlaceTest, CountsStayWithinALimit) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.xml + " limit " + std::to_string(c.limit));
-    PreparedText text;
-    text.assign(c.xml.data(), c.xml.size());
-    ASSERT_EQ(text.check(kDepth, kAttributes), Verdict::kReady);
-    EXPECT_EQ(text.countsWithin(c.limit), c.within);
+    const Measured measured(c.xml);
+    ASSERT_EQ(measured.verdict, WalkVerdict::kReady);
+    EXPECT_EQ(measured.reading.countsWithin(c.limit), c.within);
   }
 }
 
