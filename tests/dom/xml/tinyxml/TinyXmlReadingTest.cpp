@@ -1,5 +1,3 @@
-#include "PreparedText.h"
-
 #include "tinyxml/TinyXmlReading.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +8,8 @@
 #include <ostream>
 #include <string>
 #include <vector>
+
+#include "PreparedText.h"
 
 namespace {
 
@@ -54,12 +54,12 @@ struct WalkCase {
   friend void PrintTo(const WalkCase& c, std::ostream* out) { *out << c.name; }
 };
 
-class PreparedTextWalkTest : public ::testing::TestWithParam<WalkCase> {};
+class TinyXmlReadingWalkTest : public ::testing::TestWithParam<WalkCase> {};
 
 // With a depth limit of 4 and an attribute limit of 3. Each depth verdict is checked against
 // the depth TinyXML itself reaches on the prepared text: the cases are ones where a walk that
 // reads bytes more simply than TinyXML would count too little or too much.
-TEST_P(PreparedTextWalkTest, MeasuresWhatTinyXmlWillRead) {
+TEST_P(TinyXmlReadingWalkTest, MeasuresWhatTinyXmlWillRead) {
   const Measured measured(GetParam().xml);
   const WalkVerdict verdict = measured.verdict;
   EXPECT_EQ(verdict, GetParam().verdict);
@@ -70,7 +70,7 @@ TEST_P(PreparedTextWalkTest, MeasuresWhatTinyXmlWillRead) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, PreparedTextWalkTest,
+    Cases, TinyXmlReadingWalkTest,
     ::testing::Values(
         WalkCase{"AtTheDepthLimit", "<a><b><c><d/></c></b></a>", WalkVerdict::kReady},
         WalkCase{"OnePastTheDepthLimit", "<a><b><c><d><e/></d></c></b></a>", WalkVerdict::kTooDeep},
@@ -128,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
 // that changes TinyXML's stepping must be seen at every position within such a block, and a
 // run that reaches the end of the text must stop at the padding (a sanitizer build checks
 // that no load leaves the buffer). Each text is checked against the depth TinyXML reaches.
-TEST(PreparedTextRunTest, SeesEveryByteThatStepsTinyXmlInsideLongRuns) {
+TEST(TinyXmlReadingRunTest, SeesEveryByteThatStepsTinyXmlInsideLongRuns) {
   const struct {
     const char* name;
     std::string before;
@@ -172,9 +172,9 @@ struct SubsetCase {
   friend void PrintTo(const SubsetCase& c, std::ostream* out) { *out << c.name; }
 };
 
-class PreparedTextSubsetTest : public ::testing::TestWithParam<SubsetCase> {};
+class TinyXmlReadingSubsetTest : public ::testing::TestWithParam<SubsetCase> {};
 
-TEST_P(PreparedTextSubsetTest, BlanksTheInternalSubsetKeepingLineBreaks) {
+TEST_P(TinyXmlReadingSubsetTest, BlanksTheInternalSubsetKeepingLineBreaks) {
   const SubsetCase& c = GetParam();
   const Measured measured(c.before + c.subset + c.after);
   ASSERT_EQ(measured.verdict, WalkVerdict::kReady);
@@ -187,7 +187,7 @@ TEST_P(PreparedTextSubsetTest, BlanksTheInternalSubsetKeepingLineBreaks) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, PreparedTextSubsetTest,
+    Cases, TinyXmlReadingSubsetTest,
     ::testing::Values(SubsetCase{"Declarations", "<!DOCTYPE a ",
                                  "[<!ELEMENT a (b)><!ATTLIST a x CDATA #IMPLIED>]", "><a/>"},
                       SubsetCase{"BracketInLiteral", "<!DOCTYPE a ",
@@ -215,7 +215,7 @@ int mostAttributesOf(const TiXmlNode* node) {
 // Every text of up to four pieces from an alphabet of the pieces that steer TinyXML's reader:
 // the walk must find exactly the depth TinyXML reaches, and never fewer attributes on an
 // element than TinyXML reads (it may count more where TinyXML stops at a duplicate name).
-TEST(PreparedTextExhaustiveTest, WalkAgreesWithTinyXmlOnEveryShortText) {
+TEST(TinyXmlReadingExhaustiveTest, WalkAgreesWithTinyXmlOnEveryShortText) {
   const std::vector<std::string> pieces = {"<a>",
                                            "</a>",
                                            "<a/>",
@@ -274,13 +274,13 @@ TEST(PreparedTextExhaustiveTest, WalkAgreesWithTinyXmlOnEveryShortText) {
   }
 }
 
-TEST(PreparedTextTest, AngleBracketInAnExternalIdIsBlanked) {
+TEST(TinyXmlReadingTest, AngleBracketInAnExternalIdIsBlanked) {
   const Measured measured("<!DOCTYPE a SYSTEM 'a>b.dtd'><a/>");
   ASSERT_EQ(measured.verdict, WalkVerdict::kReady);
   EXPECT_EQ(std::string(measured.text.text()), "<!DOCTYPE a SYSTEM 'a b.dtd'><a/>");
 }
 
-TEST(PreparedTextTest, ErrorsAfterASubsetKeepTheirLine) {
+TEST(TinyXmlReadingTest, ErrorsAfterASubsetKeepTheirLine) {
   const std::string xml = "<!DOCTYPE a [\n<!ELEMENT a ANY>\n<!ELEMENT b ANY>\n]>\n<a>\n<b></a>";
   const Measured measured(xml);
   ASSERT_EQ(measured.verdict, WalkVerdict::kReady);
@@ -290,29 +290,11 @@ TEST(PreparedTextTest, ErrorsAfterASubsetKeepTheirLine) {
   EXPECT_EQ(document.ErrorRow(), 6);
 }
 
-TEST(PreparedTextTest, SubsetOnlyInTheProlog) {
+TEST(TinyXmlReadingTest, SubsetOnlyInTheProlog) {
   const std::string xml = "<a><!DOCTYPE b [x]></a>";
   const Measured measured(xml);
   ASSERT_EQ(measured.verdict, WalkVerdict::kReady);
   EXPECT_EQ(std::string(measured.text.text()), xml);
-}
-
-TEST(PreparedTextTest, CopyEndsAtTheFirstNulAndIsPadded) {
-  PreparedText text;
-  text.assign("<a/>\0<b/>", 9);
-  EXPECT_EQ(text.size(), 4u);
-  for (std::size_t i = 4; i < 4 + PreparedText::kPadding; ++i) EXPECT_EQ(text.text()[i], '\0');
-}
-
-TEST(PreparedTextTest, LineEndsNormalizeLikeTinyXmlFileLoading) {
-  // Sized, so that the bytes after the NUL reach the buffer too.
-  const std::string raw("a\r\nb\rc\n\r\r\nd\0e\r", 14);
-  PreparedText text;
-  char* buffer = text.prepareBuffer(raw.size());
-  raw.copy(buffer, raw.size());
-  text.normalizeLineEnds();
-  EXPECT_EQ(std::string(text.text()), "a\nb\nc\n\n\nd");
-  EXPECT_EQ(text.size(), 9u);
 }
 
 void collectPlaces(const TiXmlNode* node, std::vector<std::string>* places) {
@@ -325,7 +307,7 @@ void collectPlaces(const TiXmlNode* node, std::vector<std::string>* places) {
 
 // The place of every element's '<' (each '<' before a letter here), against where TinyXML with
 // a tab size of 1 says the element starts.
-TEST(PreparedTextPlaceTest, PlacesAgreeWithTinyXmlsRowAndColumn) {
+TEST(TinyXmlReadingPlaceTest, PlacesAgreeWithTinyXmlsRowAndColumn) {
   const std::string texts[] = {
       "<a>\n\t<b/>\r\n  <c>\r<d/>\n\r<e/></c></a>",
       // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one text over two lines
@@ -357,7 +339,7 @@ TEST(PreparedTextPlaceTest, PlacesAgreeWithTinyXmlsRowAndColumn) {
 }
 
 // TinyXML's counts pass an int only on texts over 2 GiB; the same count, with a small limit.
-TEST(PreparedTextPlaceTest, CountsStayWithinALimit) {
+TEST(TinyXmlReadingPlaceTest, CountsStayWithinALimit) {
   const std::string utf8 = "<?xml version='1.0' encoding='UTF-8'?><a>\xC3\xA9\xC3\xA9\xC3\xA9</a>";
   const struct {
     std::string xml;
@@ -379,27 +361,6 @@ TEST(PreparedTextPlaceTest, CountsStayWithinALimit) {
     ASSERT_EQ(measured.verdict, WalkVerdict::kReady);
     EXPECT_EQ(measured.reading.countsWithin(c.limit), c.within);
   }
-}
-
-TEST(PreparedTextTest, NormalizedFileTextEndsInNulsAfterItsFirstNul) {
-  for (const std::string& raw : {std::string("<a/>\0<b/>", 9), std::string("\r<a/>\0\r<b/>", 11)}) {
-    PreparedText text;
-    raw.copy(text.prepareBuffer(raw.size()), raw.size());
-    text.normalizeLineEnds();
-    for (std::size_t i = text.size(); i < raw.size() + PreparedText::kPadding; ++i) {
-      EXPECT_EQ(text.text()[i], '\0') << i;
-    }
-  }
-}
-
-TEST(PreparedTextTest, GrownBufferKeepsWhatWasWritten) {
-  PreparedText text;
-  std::string("<a>", 3).copy(text.prepareBuffer(3), 3);
-  char* grown = text.growBuffer(7);
-  std::string("</a>", 4).copy(grown + 3, 4);
-  text.normalizeLineEnds();
-  EXPECT_EQ(std::string(text.text()), "<a></a>");
-  for (std::size_t i = 7; i < 7 + PreparedText::kPadding; ++i) EXPECT_EQ(text.text()[i], '\0');
 }
 
 }  // namespace
