@@ -3,7 +3,10 @@
 
 // Which fast paths this build takes. With TOLV_DATA_PORTABLE the code for platforms without
 // SSE2 or glibc is built in their place, so that it is compiled and tested on this platform
-// too. A C++ library header comes first: it is what defines __GLIBC__.
+// too. TOLV_DATA_PORTABLE is defined for the sources of the internal target alone
+// (cmake/TolvDataInternal.cmake), so this header, and every header whose code or layout
+// depends on it, is included by those sources only. A C++ library header comes first: it is
+// what defines __GLIBC__.
 #include <cstddef>
 
 #if defined(__SSE2__) && !defined(TOLV_DATA_PORTABLE)
