@@ -68,6 +68,31 @@ std::string attributeHeavy(std::size_t bytes) {
   return out;
 }
 
+std::string variedRecords(std::size_t bytes) {
+  static const char* const kNames[] = {"id",   "name", "kind",  "price", "qty",
+                                       "code", "date", "owner", "state", "note"};
+  Random random(0x5A7B);
+  std::string out = kDeclaration;
+  out += "<records>\n";
+  for (std::size_t id = 0; out.size() < bytes; ++id) {
+    out += "  <record";
+    for (std::size_t a = 0, count = 5 + random.below(6); a < count; ++a) {
+      out += ' ';
+      out += kNames[a];
+      out += "=\"";
+      if (a % 2 == 0) {
+        appendNumber(&random, 100000, &out);
+      } else {
+        appendWord(&random, &out);
+      }
+      out += '"';
+    }
+    out += "/>\n";
+  }
+  out += "</records>\n";
+  return out;
+}
+
 std::string textHeavy(std::size_t bytes) {
   Random random(0x7E47);
   std::string out = kDeclaration;

@@ -38,6 +38,9 @@ struct Input {
 
 /// (a) Records of eight short attributes each, about `bytes` long.
 std::string attributeHeavy(std::size_t bytes);
+/// (a) Records of 5 to 10 short attributes each, the count drawn per record, about `bytes`
+/// long: real schemas leave attributes out, and the fill's cost depends on the count.
+std::string variedRecords(std::size_t bytes);
 /// (b) Paragraphs of running text with a few entities and UTF-8 letters, about `bytes` long.
 std::string textHeavy(std::size_t bytes);
 /// (c) Spines nested `depth` deep, with a few leaves at every level, about `bytes` long.

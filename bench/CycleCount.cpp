@@ -13,7 +13,10 @@
 //   loadfile  TinyXML LoadFile + delete of a file holding that text
 //   file      parse() of a file holding the input + reset
 // INPUT is attributes, text or nested (generated at 1 MB), small (one round loads each small
-// document once) or a file. scripts/bench --cycles runs them all and prints the ratios.
+// document once) or a file. scripts/bench --cycles runs them all, writes their counts to a
+// file of lines "INPUT MODE COUNT", and prints the ratios with
+//
+//   tolv_data_cycles --table FILE
 
 #include <tinyxml.h>
 #include <unistd.h>
@@ -21,8 +24,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iomanip>
 #include <iostream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -151,9 +156,41 @@ __attribute__((noinline)) std::size_t measured(Mode mode, const std::vector<Docu
   return loaded;
 }
 
+// The ratios of the counts in `file`, a markdown row per input in the order first named.
+int printTable(const std::string& file) {
+  std::ifstream in(file);
+  std::vector<std::string> inputs;
+  std::map<std::string, std::map<std::string, double>> counts;
+  std::string input, mode;
+  double count = 0;
+  while (in >> input >> mode >> count) {
+    if (counts.find(input) == counts.end()) inputs.push_back(input);
+    counts[input][mode] = count;
+  }
+  if (inputs.empty()) return 1;
+  std::cout << "| input | cycle off / TinyXML | new serializer / TinyXML | no slot / off |"
+               " slots / off | pre-pass / TinyXML | parse() / LoadFile |\n"
+               "|---|---:|---:|---:|---:|---:|---:|\n"
+            << std::fixed << std::setprecision(3);
+  const std::pair<const char*, const char*> kRatios[] = {
+      {"off", "tinyxml"}, {"fresh", "tinyxml"},   {"on", "off"},
+      {"slots", "off"},   {"prepare", "tinyxml"}, {"file", "loadfile"}};
+  for (const std::string& name : inputs) {
+    std::map<std::string, double>& of = counts[name];
+    std::cout << "| " << name.substr(name.find_last_of('/') + 1) << " |";
+    for (const auto& [top, bottom] : kRatios) {
+      if (of[top] > 0 && of[bottom] > 0) std::cout << ' ' << of[top] / of[bottom];
+      std::cout << " |";
+    }
+    std::cout << '\n';
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "--table") return printTable(argv[2]);
   if (argc < 3) {
     std::cerr << "usage: tolv_data_cycles "
                  "tinyxml|prepare|off|on|slots|fresh|loadfile|file INPUT [ROUNDS]\n";

@@ -258,7 +258,8 @@ std::vector<std::pair<std::string, double>> TableReporter::ratios(
 }
 
 void TableReporter::printGoals() const {
-  *out_ << "\nGoals, as ratios of medians from this run.\n\n"
+  *out_ << "\nThe same targets and a few more, as ratios of this run's unpaired medians; where the "
+           "paired goal table names a goal, its figure decides.\n\n"
            "| goal | target | measured | verdict |\n|---|---|---|---|\n";
   std::vector<std::string> all;
   for (const InputInfo& input : inputs_) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <functional>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -83,6 +84,25 @@ class AssocVector {
   std::pair<iterator, bool> insert(const value_type& entry) { return emplaceEntry(entry); }
   std::pair<iterator, bool> insert(value_type&& entry) { return emplaceEntry(std::move(entry)); }
   ///@}
+
+  /**
+   * Inserts an entry of `key` and a value made from `args` unless `key` is present, as
+   * insert() does, but makes the value in its place, and only when it is inserted.
+   */
+  template <class... Args>
+  std::pair<iterator, bool> try_emplace(const Key& key, Args&&... args) {
+    // In ascending order, the usual case, the entry is appended without a search.
+    if (entries().empty() || compare()(entries().back().first, key)) {
+      entries().emplace_back(std::piecewise_construct, std::forward_as_tuple(key),
+                             std::forward_as_tuple(std::forward<Args>(args)...));
+      return {entries().end() - 1, true};
+    }
+    iterator at = lower_bound(key);
+    if (!compare()(key, at->first)) return {at, false};
+    return {entries().emplace(at, std::piecewise_construct, std::forward_as_tuple(key),
+                              std::forward_as_tuple(std::forward<Args>(args)...)),
+            true};
+  }
 
   ///@{
   /// Maps are equal when they hold equal entries in the same order.

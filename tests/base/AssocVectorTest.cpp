@@ -74,6 +74,22 @@ TEST(AssocVectorTest, InsertReportsThePositionOfTheNewEntry) {
   EXPECT_EQ(result.first->second, 7);
 }
 
+// Appended, inserted before the last entry, and refused for a key present.
+TEST(AssocVectorTest, TryEmplaceMakesTheValueInPlaceOnlyWhenInserted) {
+  tolv::AssocVector<std::string, std::string> map;
+  EXPECT_TRUE(map.try_emplace("b", 3, 'x').second);
+  EXPECT_TRUE(map.try_emplace("c", "cc").second);
+  const auto inserted = map.try_emplace("a", "aa");
+  ASSERT_TRUE(inserted.second);
+  EXPECT_EQ(inserted.first, map.begin());
+  const auto refused = map.try_emplace("b", "other");
+  EXPECT_FALSE(refused.second);
+  EXPECT_EQ(refused.first->second, "xxx");
+  const std::vector<std::pair<std::string, std::string>> entries(map.begin(), map.end());
+  EXPECT_EQ(entries, (std::vector<std::pair<std::string, std::string>>{
+                         {"a", "aa"}, {"b", "xxx"}, {"c", "cc"}}));
+}
+
 TEST(AssocVectorTest, FindAndLowerBound) {
   const Map map = mapOf({"b", "d"});
   EXPECT_EQ(map.find("b")->first, "b");

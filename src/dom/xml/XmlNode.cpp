@@ -71,17 +71,14 @@ const XmlNode* withOwnName(const INode& node) {
   return static_cast<const XmlNode*>(&node);
 }
 
-// The node as an XmlNode, or null. The serializer's own nodes are told by their type alone,
-// which costs less than the search of a dynamic_cast.
-XmlNode* asXmlNode(INode* node) {
-  if (typeid(*node) == typeid(BuiltNode)) return static_cast<BuiltNode*>(node);
-  return dynamic_cast<XmlNode*>(node);
-}
-
 // What getName() == name answers for a node over `element`, without copying the name.
 bool elementHasName(const TiXmlElement* element, const std::string& name) {
   return element != nullptr ? element->ValueStr() == name : name.empty();
 }
+
+// Handles to children waiting for their release on this thread, while a node's destructor
+// drains them; null when no release runs.
+thread_local XmlNode::NodeList* pendingRelease = nullptr;
 
 }  // namespace
 
@@ -106,22 +103,26 @@ XmlNode& XmlNode::operator=(const XmlNode& other) {
 }
 
 // Releasing a child that no one else holds would release its children in turn, one stack
-// frame per level; taking the grandchildren over first keeps the release flat however deep
-// the tree is.
+// frame per level. Instead a destructor that runs inside another node's release only hands
+// its children's handles to the outermost one, which releases them one at a time, so the
+// stack stays flat however deep the tree is. A destructor runs only once no handle and no
+// weak lock can reach its node, and it touches no handle's count but by releasing it: a
+// weak lock on another thread gets a whole child or none.
 XmlNode::~XmlNode() {
+  attributes_.clear();
+  if (pendingRelease != nullptr) {
+    std::move(children_.begin(), children_.end(), std::back_inserter(*pendingRelease));
+    return;
+  }
   NodeList pending;
   pending.swap(children_);
+  pendingRelease = &pending;
   while (!pending.empty()) {
     NodePtr child = std::move(pending.back());
     pending.pop_back();
-    XmlNode* const xmlChild = child.use_count() == 1 ? asXmlNode(child.get()) : nullptr;
-    if (xmlChild != nullptr) {
-      std::move(xmlChild->children_.begin(), xmlChild->children_.end(),
-                std::back_inserter(pending));
-      xmlChild->children_.clear();
-    }
+    child.reset();
   }
-  attributes_.clear();
+  pendingRelease = nullptr;
 }
 
 // Same result as inserting the attributes one by one in document order, where the first
@@ -133,7 +134,7 @@ void XmlNode::parse(TiXmlElement* element) {
   const SortedAttributes sorted(*element);
   attributes_.reserve(attributes_.size() + sorted.size());
   for (const TiXmlAttribute* attribute : sorted) {
-    attributes_.insert(AttributeMap::value_type(attribute->NameTStr(), attribute->ValueStr()));
+    attributes_.try_emplace(attribute->NameTStr(), attribute->ValueStr());
   }
 }
 

@@ -1,6 +1,7 @@
 #include "data/dom/xml/XmlNode.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <tinyxml.h>
 
 #include <memory>
@@ -257,6 +258,49 @@ TEST(XmlNodeLifetimeTest, ChildLivesWhileAHandleToItExists) {
   }
   EXPECT_EQ(child.use_count(), 1);
   EXPECT_EQ(child->getName(), "b");
+}
+
+// A chain of 100,000 nodes, a handle kept to the one half way down, released on a thread
+// with a 256 KiB stack: a release of one frame per level would overflow it.
+struct DeepChain {
+  TiXmlElement element{"e"};
+  NodePtr top = nodeFor(&element);
+  NodePtr middle;
+};
+
+void* releaseDeepChain(void* chainPointer) {
+  auto* const chain = static_cast<DeepChain*>(chainPointer);
+  chain->top.reset();
+  return nullptr;
+}
+
+TEST(XmlNodeLifetimeTest, DeepChainIsReleasedOnASmallStack) {
+  constexpr int kDepth = 100000;
+  DeepChain chain;
+  NodePtr last = chain.top;
+  for (int depth = 1; depth < kDepth; ++depth) {
+    NodePtr next = nodeFor(&chain.element);
+    last->addNode(next);
+    last = std::move(next);
+    if (depth == kDepth / 2) chain.middle = last;
+  }
+  last.reset();
+  pthread_attr_t attributes;
+  ASSERT_EQ(pthread_attr_init(&attributes), 0);
+  ASSERT_EQ(pthread_attr_setstacksize(&attributes, std::size_t{256} * 1024), 0);
+  pthread_t thread;
+  ASSERT_EQ(pthread_create(&thread, &attributes, releaseDeepChain, &chain), 0);
+  ASSERT_EQ(pthread_join(thread, nullptr), 0);
+  pthread_attr_destroy(&attributes);
+  EXPECT_FALSE(chain.top);
+  // The kept half is whole: one child a level down to the end.
+  ASSERT_EQ(chain.middle.use_count(), 1);
+  std::size_t below = 0;
+  for (const INode* node = chain.middle.get(); !node->getNodes().empty();
+       node = node->getNodes().front().get()) {
+    ++below;
+  }
+  EXPECT_EQ(below, static_cast<std::size_t>(kDepth - 1 - kDepth / 2));
 }
 
 TEST(XmlNodeAttributeOrderTest, ManyAttributesSortLikeOneByOneInserts) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -10,6 +11,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <boost/weak_ptr.hpp>
 
 #include "TestHelpers.h"
 #include "data/dom/xml/XmlNode.h"
@@ -420,6 +423,44 @@ TEST(XmlSerializerThreadTest, SerializersPerThreadAndSharedHandles) {
   EXPECT_EQ(failures, std::vector<int>(failures.size(), 0));
   EXPECT_EQ(sharedRoot->getNodes().size(), 200U);
   EXPECT_EQ(sharedRoot.use_count(), 1);
+}
+
+// While one thread drops the last handle to a tree, another locks weak handles to its
+// children: a lock gives a whole child, with its own children, or nothing.
+TEST(XmlSerializerThreadTest, WeakLocksDuringTheReleaseSeeWholeChildren) {
+  constexpr int kChildren = 64;
+  constexpr int kRounds = 2000;
+  std::string xml = "<root>";
+  for (int i = 0; i < kChildren; ++i) xml += "<child><leaf/><leaf/></child>";
+  xml += "</root>";
+  XmlSerializer serializer;
+  long locked = 0;
+  int broken = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    ASSERT_TRUE(serializer.parseData(xml, false));
+    NodePtr root = serializer.getDocumentNode();
+    serializer.reset();
+    std::vector<boost::weak_ptr<INode>> children(root->getNodes().begin(), root->getNodes().end());
+    std::atomic<bool> go{false};
+    std::thread dropper([&] {
+      while (!go.load()) {
+      }
+      root.reset();
+    });
+    go.store(true);
+    for (bool anyAlive = true; anyAlive;) {
+      anyAlive = false;
+      for (const auto& weak : children) {
+        const NodePtr child = weak.lock();
+        if (!child) continue;
+        anyAlive = true;
+        ++locked;
+        if (child->getNodes().size() != 2) ++broken;
+      }
+    }
+    dropper.join();
+  }
+  EXPECT_EQ(broken, 0) << "of " << locked << " locks";
 }
 
 }  // namespace

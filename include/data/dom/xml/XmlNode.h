@@ -78,8 +78,10 @@ class TOLV_DATA_EXPORT XmlNode : public INode {
 
   /**
    * Releases the children, and with them every node below that no one else holds, without
-   * recursion, so that deep trees release on small stacks: a child released here has its
-   * own children released before its destructor runs. The element is never touched.
+   * recursion, so that deep trees release on small stacks: a node released inside this
+   * release leaves its own children to this call, which releases them after it. A weak
+   * handle locked on another thread meanwhile gives a whole node or none. The element is
+   * never touched.
    */
   virtual ~XmlNode();
 
