@@ -33,18 +33,17 @@ tolv_data_add_internal(tolv_data_prepared_text
   "${PROJECT_SOURCE_DIR}/src/dom/xml/tinyxml/TinyXmlReading.cpp"
   "${PROJECT_SOURCE_DIR}/src/dom/xml/tinyxml/TinyXmlVersionCheck.cpp"
   "${PROJECT_SOURCE_DIR}/src/dom/xml/tinyxml/Utf8Validity.cpp"
-  "${PROJECT_SOURCE_DIR}/src/dom/xml/tinyxml/Walk.cpp")
+  "${PROJECT_SOURCE_DIR}/src/dom/xml/tinyxml/Walk.cpp"
+  "${PROJECT_SOURCE_DIR}/src/dom/xml/tinyxml/WalkSkip.cpp")
 target_include_directories(tolv_data_prepared_text PUBLIC "${PROJECT_SOURCE_DIR}/src/dom/xml")
 target_link_libraries(tolv_data_prepared_text PRIVATE PkgConfig::TINYXML)
-# The walk, the buffer and the count that lets small texts skip the walk have fast paths for
-# SSE2 and glibc and portable code for other platforms (src/dom/xml/FastPaths.h chooses for
-# the walk and the buffer); this builds the portable code here, where the tests can hold it
-# against TinyXML.
+# The walk, the count that lets small texts skip it and the buffer have fast paths for SSE2
+# and glibc and portable code for other platforms (src/dom/xml/FastPaths.h chooses); this
+# builds the portable code here, where the tests can hold it against TinyXML.
 option(TOLV_DATA_PORTABLE "Build the walk and its count without their SSE2 and glibc fast paths"
   OFF)
 if(TOLV_DATA_PORTABLE)
   target_compile_definitions(tolv_data_prepared_text PRIVATE TOLV_DATA_PORTABLE)
-  target_compile_definitions(tolv_data PRIVATE TOLV_DATA_PORTABLE)
 endif()
 
 if(TOLV_DATA_BUILD_TESTS OR TOLV_DATA_FUZZ)
