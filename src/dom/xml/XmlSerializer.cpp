@@ -24,13 +24,14 @@ namespace data {
 namespace dom {
 namespace xml {
 
-// The build in progress, on the stack of the parse that runs it. reset() and the destructor
-// mark it, so that the parse learns of them when the slot that called them returns.
-struct XmlSerializer::Build {
+// What slots did to the tree build in progress, on the stack of the parse that runs it.
+// reset() and the destructor mark it, so that the parse learns of them when the slot that
+// called them returns.
+struct XmlSerializer::SlotEffects {
   bool stopped = false;
   bool destroyed = false;
 
-  bool ended() const { return stopped || destroyed; }
+  bool endsBuild() const { return stopped || destroyed; }
 };
 
 namespace {
@@ -146,7 +147,7 @@ boost::shared_ptr<void> shareState(const Signal& signal) {
 XmlSerializer::XmlSerializer() = default;
 
 XmlSerializer::~XmlSerializer() {
-  if (build_ != nullptr) build_->destroyed = true;
+  if (slotEffects_ != nullptr) slotEffects_->destroyed = true;
   XmlSerializer::reset();
 }
 
@@ -157,7 +158,7 @@ Version XmlSerializer::getVersion() const {
 }
 
 bool XmlSerializer::parse(const std::string& fileName, bool emitSignals) {
-  if (build_ != nullptr) return false;
+  if (slotEffects_ != nullptr) return false;
   if (document_) reset();
   emitSignals_ = emitSignals;
   PreparedText text;
@@ -174,7 +175,7 @@ bool XmlSerializer::parse(const std::string& fileName, bool emitSignals) {
 }
 
 bool XmlSerializer::parseData(const std::string& data, bool emitSignals) {
-  if (build_ != nullptr) return false;
+  if (slotEffects_ != nullptr) return false;
   if (document_) reset();
   emitSignals_ = emitSignals;
   PreparedText text;
@@ -228,21 +229,21 @@ bool XmlSerializer::load(PreparedText* text, const char* documentName) {
   // peak of a load is then the document with either the text or the tree, never all three.
   text->release();
   documentNode_ = boost::make_shared<BuiltNode>(rootElement_, document_);
-  return build();
+  return buildTree();
 }
 
 // Runs the tree build, during which slots may stop the parse or destroy the serializer; once
 // they have, nothing of this object is touched but what reset() left for a stop.
-bool XmlSerializer::build() {
-  Build state;
-  build_ = &state;
+bool XmlSerializer::buildTree() {
+  SlotEffects effects;
+  slotEffects_ = &effects;
   const struct Finish {
     XmlSerializer* serializer;
-    const Build& state;
+    const SlotEffects& effects;
     ~Finish() {
-      if (!state.destroyed) serializer->build_ = nullptr;
+      if (!effects.destroyed) serializer->slotEffects_ = nullptr;
     }
-  } finish{this, state};
+  } finish{this, effects};
   boost::shared_ptr<void> nodeSignal;
   boost::shared_ptr<void> attributeSignal;
   if (emitSignals_) {
@@ -250,8 +251,8 @@ bool XmlSerializer::build() {
     attributeSignal = shareState(attributeParsed_);
   }
   const SharedPtr<TiXmlDocument> document = document_;
-  if (parseNode(documentNode_, document, state)) return true;
-  if (state.destroyed) return false;
+  if (parseNode(documentNode_, document, effects)) return true;
+  if (effects.destroyed) return false;
   report_ = makeReport(LoadStatus::kStopped, "stopped by reset() from a slot");
   return false;
 }
@@ -263,7 +264,8 @@ bool XmlSerializer::build() {
 // are dropped and only finished subtrees stay attached. Nodes take their share of the
 // document from `document`, which stays even when a slot resets or destroys the serializer.
 bool XmlSerializer::parseNode(const SharedPtr<XmlNode>& root,
-                              const SharedPtr<TiXmlDocument>& document, const Build& build) {
+                              const SharedPtr<TiXmlDocument>& document,
+                              const SlotEffects& effects) {
   struct Unfinished {
     SharedPtr<XmlNode> node;
     TiXmlElement* nextChild;
@@ -274,9 +276,9 @@ bool XmlSerializer::parseNode(const SharedPtr<XmlNode>& root,
   // of an element's child elements, but walking them costs less than growing the child list
   // one child at a time, and leaves no spare capacity. The element is taken before a slot
   // can make the node stand for another one.
-  const auto start = [this, &unfinished, &build](SharedPtr<XmlNode> made) {
+  const auto start = [this, &unfinished, &effects](SharedPtr<XmlNode> made) {
     TiXmlElement* const element = made->getXmlElem();
-    if (!notify(made, *element, build)) return false;
+    if (!notify(made, *element, effects)) return false;
     TiXmlElement* const firstChild = element->FirstChildElement();
     std::size_t count = 0;
     for (TiXmlElement* e = firstChild; e != nullptr; e = e->NextSiblingElement()) ++count;
@@ -303,7 +305,7 @@ bool XmlSerializer::parseNode(const SharedPtr<XmlNode>& root,
 // Fires the notifications of one node; false when a slot ended the build. The attributes
 // notified are those the element had when its node was made: a slot may add more.
 bool XmlSerializer::notify(const SharedPtr<XmlNode>& node, const TiXmlElement& element,
-                           const Build& build) {
+                           const SlotEffects& effects) {
   if (!emitSignals_) return true;
   std::size_t attributes = 0;
   for (const TiXmlAttribute* a = element.FirstAttribute(); a != nullptr; a = a->Next()) {
@@ -313,19 +315,19 @@ bool XmlSerializer::notify(const SharedPtr<XmlNode>& node, const TiXmlElement& e
   // connect another while the tree is built.
   if (!nodeParsed_.empty()) {
     nodeParsed_(node);
-    if (build.ended()) return false;
+    if (effects.endsBuild()) return false;
   }
   const TiXmlAttribute* attribute = element.FirstAttribute();
   for (; attributes > 0 && !attributeParsed_.empty(); --attributes) {
     attributeParsed_(attribute->NameTStr());
-    if (build.ended()) return false;
+    if (effects.endsBuild()) return false;
     attribute = attribute->Next();
   }
   return true;
 }
 
 void XmlSerializer::reset() {
-  if (build_ != nullptr) build_->stopped = true;
+  if (slotEffects_ != nullptr) slotEffects_->stopped = true;
   // The tree goes first: its nodes hold shares of the document.
   rootElement_ = nullptr;
   documentNode_.reset();
