@@ -12,7 +12,6 @@
 #include <cstring>
 #include <utility>
 
-#include "BuiltNode.h"
 #include "LoadReporting.h"
 #include "PreparedText.h"
 #include "Transcoding.h"
@@ -228,7 +227,7 @@ bool XmlSerializer::load(PreparedText* text, const char* documentName) {
   // TinyXML's document keeps nothing of the text, so it goes before the tree is built: the
   // peak of a load is then the document with either the text or the tree, never all three.
   text->release();
-  documentNode_ = boost::make_shared<BuiltNode>(rootElement_, document_);
+  documentNode_ = boost::make_shared<XmlNode>(rootElement_, document_, XmlNode::SerializerKey());
   return buildTree();
 }
 
@@ -297,7 +296,9 @@ bool XmlSerializer::parseNode(const SharedPtr<XmlNode>& root,
     }
     TiXmlElement* const element = top.nextChild;
     top.nextChild = element->NextSiblingElement();
-    if (!start(boost::make_shared<BuiltNode>(element, document))) return false;
+    if (!start(boost::make_shared<XmlNode>(element, document, XmlNode::SerializerKey()))) {
+      return false;
+    }
   }
   return true;
 }
