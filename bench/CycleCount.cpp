@@ -36,11 +36,14 @@
 
 #include "BenchInputs.h"
 #include "PreparedText.h"
+#include "tinyxml/TinyXmlReading.h"
 
 namespace {
 
 using tolv::data::dom::NodePtr;
 using tolv::data::dom::xml::PreparedText;
+using tolv::data::dom::xml::TinyXmlReading;
+using tolv::data::dom::xml::WalkVerdict;
 using tolv::data::dom::xml::XmlSerializer;
 
 struct Document {
@@ -67,7 +70,7 @@ std::vector<std::string> texts(const std::string& name) {
 std::string prepared(const std::string& text) {
   PreparedText prepared;
   prepared.assign(text.data(), text.size());
-  prepared.check(XmlSerializer::kMaxDepth, XmlSerializer::kMaxAttributes);
+  TinyXmlReading(&prepared).measure(XmlSerializer::kMaxDepth, XmlSerializer::kMaxAttributes);
   return std::string(prepared.text(), prepared.size());
 }
 
@@ -120,8 +123,8 @@ bool loadOnce(Mode mode, const Document& document, XmlSerializer* serializer) {
     case Mode::kPrepare: {
       PreparedText text;
       text.assign(document.text.data(), document.text.size());
-      return text.check(XmlSerializer::kMaxDepth, XmlSerializer::kMaxAttributes) ==
-             PreparedText::Verdict::kReady;
+      return TinyXmlReading(&text).measure(XmlSerializer::kMaxDepth,
+                                           XmlSerializer::kMaxAttributes) == WalkVerdict::kReady;
     }
     case Mode::kFresh: {
       XmlSerializer fresh;

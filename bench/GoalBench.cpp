@@ -31,11 +31,13 @@
 #include "BenchHeap.h"
 #include "BenchInputs.h"
 #include "PreparedText.h"
+#include "tinyxml/TinyXmlReading.h"
 
 namespace {
 
 using tolv::data::dom::NodePtr;
 using tolv::data::dom::xml::PreparedText;
+using tolv::data::dom::xml::TinyXmlReading;
 using tolv::data::dom::xml::XmlSerializer;
 using Cycle = std::function<void()>;
 
@@ -110,7 +112,7 @@ Texts textsOf(std::vector<std::string> texts) {
   for (std::string& text : texts) {
     PreparedText prepared;
     prepared.assign(text.data(), text.size());
-    prepared.check(XmlSerializer::kMaxDepth, XmlSerializer::kMaxAttributes);
+    TinyXmlReading(&prepared).measure(XmlSerializer::kMaxDepth, XmlSerializer::kMaxAttributes);
     out.tinyXml.emplace_back(prepared.text(), prepared.size());
     out.library.push_back(std::move(text));
   }

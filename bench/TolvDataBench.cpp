@@ -35,6 +35,7 @@
 #include "BenchPeers.h"
 #include "PreparedText.h"
 #include "TableReporter.h"
+#include "tinyxml/TinyXmlReading.h"
 
 namespace tolv {
 namespace bench {
@@ -42,6 +43,8 @@ namespace {
 
 using data::dom::NodePtr;
 using data::dom::xml::PreparedText;
+using data::dom::xml::TinyXmlReading;
+using data::dom::xml::WalkVerdict;
 using data::dom::xml::XmlNode;
 using data::dom::xml::XmlSerializer;
 
@@ -136,7 +139,8 @@ void prepare(benchmark::State& state, const Input& input) {
   for (auto _ : state) {
     PreparedText text;
     text.assign(input.text.data(), input.text.size());
-    benchmark::DoNotOptimize(text.check(XmlSerializer::kMaxDepth, XmlSerializer::kMaxAttributes));
+    benchmark::DoNotOptimize(
+        TinyXmlReading(&text).measure(XmlSerializer::kMaxDepth, XmlSerializer::kMaxAttributes));
   }
   setBytes(state, input);
 }
@@ -335,8 +339,8 @@ bool readWhole(const std::string& file, std::string* text) {
 bool complete(Input* input, const ScratchFolder& scratch) {
   PreparedText prepared;
   prepared.assign(input->text.data(), input->text.size());
-  if (prepared.check(XmlSerializer::kMaxDepth, XmlSerializer::kMaxAttributes) !=
-      PreparedText::Verdict::kReady) {
+  if (TinyXmlReading(&prepared).measure(XmlSerializer::kMaxDepth, XmlSerializer::kMaxAttributes) !=
+      WalkVerdict::kReady) {
     return false;
   }
   input->tinyXmlText.assign(prepared.text(), prepared.size());

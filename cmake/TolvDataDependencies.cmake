@@ -15,12 +15,12 @@ pkg_check_modules(TINYXML QUIET IMPORTED_TARGET tinyxml)
 if(NOT TINYXML_FOUND)
   tolv_data_missing("TinyXML (pkg-config module tinyxml)" "libtinyxml-dev")
 endif()
-# The pre-parse walk mirrors TinyXML 2.6's reader; src/dom/xml/TinyXmlVersionCheck.cpp says
-# what to re-verify before another release may be accepted here.
+# The pre-parse walk mirrors TinyXML 2.6's reader; src/dom/xml/tinyxml/TinyXmlVersionCheck.cpp
+# says what to re-verify before another release may be accepted here.
 if(TINYXML_VERSION VERSION_LESS 2.6 OR NOT TINYXML_VERSION VERSION_LESS 2.7)
   message(FATAL_ERROR "tolv_data needs TinyXML 2.6, found ${TINYXML_VERSION}: the pre-parse "
-    "walk in src/dom/xml/PreparedText.cpp mirrors TinyXML 2.6's reader and must be "
-    "re-verified against another release (see src/dom/xml/TinyXmlVersionCheck.cpp)")
+    "walk in src/dom/xml/tinyxml/Walk.cpp mirrors TinyXML 2.6's reader and must be "
+    "re-verified against another release (see src/dom/xml/tinyxml/TinyXmlVersionCheck.cpp)")
 endif()
 
 find_package(Boost 1.74 QUIET)

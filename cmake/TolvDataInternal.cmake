@@ -1,9 +1,11 @@
 # Private code built once and linked by everything that needs it; never installed.
-#   tolv_data_prepared_text       the text TinyXML is given: the pre-parse walk
-#                                 (src/dom/xml/PreparedText.cpp) and the transcoding of UTF-16
-#                                 and UTF-32 (Transcoding.cpp), linked by the library, the tests
-#                                 that look inside them, the fuzz targets and the benchmarks;
-#                                 include "PreparedText.h" and "Transcoding.h".
+#   tolv_data_prepared_text       the text TinyXML is given (src/dom/xml/PreparedText.cpp), the
+#                                 transcoding of UTF-16 and UTF-32 (Transcoding.cpp) and the
+#                                 code that mirrors TinyXML's reading (tinyxml/: the pre-parse
+#                                 walk, the line and column count), linked by the library, the
+#                                 tests that look inside them, the fuzz targets and the
+#                                 benchmarks; include "PreparedText.h", "Transcoding.h" and
+#                                 "tinyxml/TinyXmlReading.h".
 #   tolv_data_differential_check  the comparison of the library with TinyXML's own document
 #                                 (tests/dom/xml/DifferentialCheck.cpp), shared by the tests and
 #                                 the fuzz targets; include "DifferentialCheck.h".
@@ -24,17 +26,24 @@ endfunction()
 tolv_data_add_internal(tolv_data_prepared_text
   "${PROJECT_SOURCE_DIR}/src/dom/xml/PreparedText.cpp"
   "${PROJECT_SOURCE_DIR}/src/dom/xml/Transcoding.cpp"
-  "${PROJECT_SOURCE_DIR}/src/dom/xml/TinyXmlVersionCheck.cpp")
+  "${PROJECT_SOURCE_DIR}/src/dom/xml/tinyxml/ByteClasses.cpp"
+  "${PROJECT_SOURCE_DIR}/src/dom/xml/tinyxml/Doctype.cpp"
+  "${PROJECT_SOURCE_DIR}/src/dom/xml/tinyxml/Entity.cpp"
+  "${PROJECT_SOURCE_DIR}/src/dom/xml/tinyxml/StampCount.cpp"
+  "${PROJECT_SOURCE_DIR}/src/dom/xml/tinyxml/TinyXmlReading.cpp"
+  "${PROJECT_SOURCE_DIR}/src/dom/xml/tinyxml/TinyXmlVersionCheck.cpp"
+  "${PROJECT_SOURCE_DIR}/src/dom/xml/tinyxml/Utf8Validity.cpp"
+  "${PROJECT_SOURCE_DIR}/src/dom/xml/tinyxml/Walk.cpp"
+  "${PROJECT_SOURCE_DIR}/src/dom/xml/tinyxml/WalkSkip.cpp")
 target_include_directories(tolv_data_prepared_text PUBLIC "${PROJECT_SOURCE_DIR}/src/dom/xml")
 target_link_libraries(tolv_data_prepared_text PRIVATE PkgConfig::TINYXML)
-# The walk, and the count that lets small texts skip it, have fast paths for SSE2 and glibc
-# and portable code for other platforms; this builds the portable code here, where the tests
-# can hold it against TinyXML.
+# The walk, the count that lets small texts skip it and the buffer have fast paths for SSE2
+# and glibc and portable code for other platforms (src/dom/xml/FastPaths.h chooses); this
+# builds the portable code here, where the tests can hold it against TinyXML.
 option(TOLV_DATA_PORTABLE "Build the walk and its count without their SSE2 and glibc fast paths"
   OFF)
 if(TOLV_DATA_PORTABLE)
   target_compile_definitions(tolv_data_prepared_text PRIVATE TOLV_DATA_PORTABLE)
-  target_compile_definitions(tolv_data PRIVATE TOLV_DATA_PORTABLE)
 endif()
 
 if(TOLV_DATA_BUILD_TESTS OR TOLV_DATA_FUZZ)

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "Document.h"
+#include "DocumentLoad.h"
 #include "Escaping.h"
 
 namespace tolv {

@@ -12,7 +12,7 @@
 #include <tolv/data/dom/xml/XmlSerializer.h>
 
 #include "Check.h"
-#include "Document.h"
+#include "DocumentLoad.h"
 #include "Escaping.h"
 #include "Options.h"
 #include "PathQuery.h"

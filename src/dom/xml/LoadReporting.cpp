@@ -5,8 +5,9 @@
 #include <cctype>
 #include <cstring>
 #include <utility>
-#include <vector>
 
+#include "DescriptionBytes.h"
+#include "MalformedDetail.h"
 #include "data/dom/xml/XmlSerializer.h"
 
 namespace tolv {
@@ -15,26 +16,11 @@ namespace dom {
 namespace xml {
 namespace {
 
+using description::isNameChar;
+using description::startsWith;
+
 // Bytes of the text a description quotes at most.
 constexpr std::size_t kQuoted = 40;
-
-bool startsWith(const char* p, const char* prefix) {
-  return std::strncmp(p, prefix, std::strlen(prefix)) == 0;
-}
-
-bool endsWith(const PreparedText& text, const std::string& tail) {
-  return tail.size() <= text.size() &&
-         std::memcmp(text.text() + text.size() - tail.size(), tail.data(), tail.size()) == 0;
-}
-
-// TinyXML's name characters, as far as a description needs them: a name ends at white space,
-// markup or a quote.
-bool isNameChar(char c) {
-  const auto byte = static_cast<unsigned char>(c);
-  return byte >= 127 || std::isalnum(byte) != 0 || c == '_' || c == '-' || c == '.' || c == ':';
-}
-
-bool isWhiteSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 
 // As TinyXML tells an element from other markup by the byte after '<'.
 bool startsElement(char c) {
@@ -51,12 +37,6 @@ bool isDeclaration(const char* p) {
   return !isNameChar(p[sizeof kStart - 1]);
 }
 
-std::string nameAt(const char* p) {
-  const char* end = p;
-  while (*end != '\0' && isNameChar(*end)) ++end;
-  return std::string(p, end);
-}
-
 // The start of what TinyXML dropped, up to its first '>' and on one line: enough to find it.
 std::string quoteAt(const char* p) {
   std::size_t length = 0;
@@ -67,15 +47,6 @@ std::string quoteAt(const char* p) {
   // Not inside a UTF-8 sequence.
   while (length > 0 && (static_cast<unsigned char>(p[length]) & 0xC0) == 0x80) --length;
   return std::string(p, length) + "...";
-}
-
-std::string placeText(int line, int column) {
-  return "line " + std::to_string(line) + ", column " + std::to_string(column);
-}
-
-std::string opened(const TiXmlElement& element) {
-  return "<" + std::string(element.Value()) + "> (opened at " +
-         placeText(element.Row(), element.Column()) + ")";
 }
 
 // What TinyXML keeps out of the tree at `p`, in words that say where it stands.
@@ -112,8 +83,8 @@ std::string droppedDescription(const char* p, bool afterRoot) {
 }
 
 // The encoding a document declares when TinyXML reads it byte by byte, else null.
-const char* legacyEncoding(const TiXmlDocument& document, const PreparedText& text) {
-  if (text.extent().utf8From != PreparedText::kNever) return nullptr;
+const char* legacyEncoding(const TiXmlDocument& document, const TinyXmlReading& reading) {
+  if (reading.extent().utf8From != WalkExtent::kNever) return nullptr;
   for (const TiXmlNode* node = document.FirstChild(); node != nullptr; node = node->NextSibling()) {
     const TiXmlDeclaration* const declaration = node->ToDeclaration();
     if (declaration != nullptr) {
@@ -124,157 +95,17 @@ const char* legacyEncoding(const TiXmlDocument& document, const PreparedText& te
 }
 
 std::string withEncoding(std::string description, const TiXmlDocument& document,
-                         const PreparedText& text) {
-  const char* const encoding = legacyEncoding(document, text);
+                         const TinyXmlReading& reading) {
+  const char* const encoding = legacyEncoding(document, reading);
   if (encoding == nullptr) return description;
   return description + " (the text declares the encoding " + quoteAt(encoding) +
          ", which TinyXML reads byte by byte)";
 }
 
-// The elements TinyXML was reading when it failed, outermost first: after a failure each one
-// that was being read is its parent's last child. Elements that did end may follow them.
-std::vector<const TiXmlElement*> lastElements(const TiXmlDocument& document) {
-  std::vector<const TiXmlElement*> chain;
-  for (const TiXmlNode* node = document.LastChild();
-       node != nullptr && node->ToElement() != nullptr; node = node->LastChild()) {
-    chain.push_back(node->ToElement());
-  }
-  return chain;
-}
-
-const TiXmlElement* elementAt(const std::vector<const TiXmlElement*>& chain, int index) {
-  if (index < 0 || static_cast<std::size_t>(index) >= chain.size()) return nullptr;
-  return chain[static_cast<std::size_t>(index)];
-}
-
-// Why the text ends inside `open`: a comment or CDATA section in it that never ends, or the
-// element itself.
-std::string unfinished(const TiXmlElement& open, const PreparedText& text) {
-  const TiXmlNode* const last = open.LastChild();
-  if (last != nullptr) {
-    const std::string where = " (opened at " + placeText(last->Row(), last->Column()) + ")";
-    // A comment or CDATA section that never ends holds the whole rest of the text; one that
-    // ends cannot also end the text this way.
-    if (last->ToComment() != nullptr && endsWith(text, std::string("<!--") + last->Value())) {
-      return "a comment" + where + " never ends";
-    }
-    if (last->ToText() != nullptr && last->ToText()->CDATA() &&
-        endsWith(text, std::string("<![CDATA[") + last->Value())) {
-      return "a CDATA section" + where + " never ends";
-    }
-    if (last->ToDeclaration() != nullptr && !endsWith(text, ">")) {
-      return "an XML declaration" + where + " never ends";
-    }
-  }
-  return opened(open) + " is not closed";
-}
-
-std::string endTagDetail(const std::vector<const TiXmlElement*>& chain, PreparedText& text,
-                         std::size_t at) {
-  const char* const p = text.text() + at;
-  if (startsWith(p, "</")) {
-    const TiXmlElement* const open = elementAt(chain, text.openElementsAt(at) - 1);
-    if (open == nullptr) return {};
-    return "</" + nameAt(p + 2) + "> does not match " + opened(*open);
-  }
-  // The name matched; what follows it is no '>'. The walk counts an end tag it is inside as
-  // ended, so it is asked where the tag starts.
-  std::size_t start = at;
-  while (start > 0 &&
-         (isWhiteSpace(text.text()[start - 1]) || isNameChar(text.text()[start - 1]))) {
-    --start;
-  }
-  if (start < 2 || !startsWith(text.text() + start - 2, "</")) return {};
-  const TiXmlElement* const open = elementAt(chain, text.openElementsAt(start - 2) - 1);
-  if (open == nullptr) return {};
-  return "the end tag of " + opened(*open) + " holds more than its name";
-}
-
-std::string attributeDetail(int id, const TiXmlElement& element, const PreparedText& text,
-                            std::size_t at) {
-  const char* const begin = text.text();
-  const char* p = begin + at;
-  const char* rest = p;
-  while (isWhiteSpace(*rest)) ++rest;
-  if (*rest == '\0' || *(rest + nameAt(rest).size()) == '\0') {
-    return "the text ends inside the start tag of <" + std::string(element.Value()) + ">";
-  }
-  if (id == TiXmlBase::TIXML_ERROR_PARSING_ELEMENT) {
-    const std::string name = nameAt(p);
-    if (element.Attribute(name) != nullptr) return "attribute " + name + " is repeated";
-    return "the value of attribute " + name + " never ends";
-  }
-  // The name or unquoted value before the place, and what stands before that.
-  const char* end = p;
-  while (end > begin && isWhiteSpace(end[-1])) --end;
-  const char* start = end;
-  while (start > begin && isNameChar(start[-1])) --start;
-  const char* before = start;
-  while (before > begin && isWhiteSpace(before[-1])) --before;
-  const std::string name(start, end);
-  if (name.empty() || (start > begin && start[-1] == '<')) {
-    return "an attribute name cannot start with '" + std::string(1, *p) + "'";
-  }
-  if (before > begin && before[-1] == '=') {
-    if (*p != '"' && *p != '\'') {
-      return "an attribute name cannot start with '" + std::string(1, *p) + "'";
-    }
-    const char* nameEnd = before - 1;
-    while (nameEnd > begin && isWhiteSpace(nameEnd[-1])) --nameEnd;
-    const char* nameStart = nameEnd;
-    while (nameStart > begin && isNameChar(nameStart[-1])) --nameStart;
-    return "the value of attribute " + std::string(nameStart, nameEnd) +
-           " holds a quote but does not start with one";
-  }
-  return "attribute " + name + " has no value";
-}
-
-// What a person needs to mend the text where TinyXML failed, or nothing.
-std::string errorDetail(const TiXmlDocument& document, PreparedText& text) {
-  const std::vector<const TiXmlElement*> chain = lastElements(document);
-  if (chain.empty()) return {};
-  const bool placed = document.ErrorRow() > 0;
-  const std::size_t at =
-      placed ? text.offsetOf(PreparedText::Place{static_cast<std::size_t>(document.ErrorRow()),
-                                                 static_cast<std::size_t>(document.ErrorCol())})
-             : text.size();
-  const int open = text.extent().openDepth;
-  switch (document.ErrorId()) {
-    case TiXmlBase::TIXML_ERROR_READING_END_TAG:
-      // TinyXML names the end of the text when only white space follows the last child.
-      if (placed && at == text.size()) {
-        if (const TiXmlElement* element = elementAt(chain, open - 1)) {
-          return unfinished(*element, text);
-        }
-        return {};
-      }
-      if (placed) return endTagDetail(chain, text, at);
-      // The walk counts the end tag the text ends in as ended.
-      if (const TiXmlElement* element = elementAt(chain, open)) {
-        return "the text ends inside the end tag of " + opened(*element);
-      }
-      return {};
-    case TiXmlBase::TIXML_ERROR_READING_ELEMENT_VALUE:
-      if (const TiXmlElement* element = elementAt(chain, open - 1))
-        return unfinished(*element, text);
-      return {};
-    case TiXmlBase::TIXML_ERROR_PARSING_ELEMENT:
-    case TiXmlBase::TIXML_ERROR_READING_ATTRIBUTES:
-      if (!placed) {
-        return "the text ends inside the start tag of <" + std::string(chain.back()->Value()) + ">";
-      }
-      return attributeDetail(document.ErrorId(), *chain.back(), text, at);
-    case TiXmlBase::TIXML_ERROR_PARSING_EMPTY:
-      return "'/' in the start tag of <" + std::string(chain.back()->Value()) +
-             "> is not followed by '>'";
-    default:
-      return {};
-  }
-}
-
 // TinyXML's own description without the full stop, with its place, and what it failed at;
 // where it knows no place, the place just past the text's last character.
-LoadReport malformed(const TiXmlDocument& document, PreparedText& text) {
+LoadReport malformed(const TiXmlDocument& document, TinyXmlReading& reading) {
+  const PreparedText& text = reading.text();
   std::string description = document.ErrorDesc();
   if (!description.empty() && description.back() == '.') description.pop_back();
   std::size_t line = static_cast<std::size_t>(document.ErrorRow());
@@ -282,22 +113,24 @@ LoadReport malformed(const TiXmlDocument& document, PreparedText& text) {
   if (document.ErrorRow() <= 0) {
     std::size_t last = text.size();
     while (last > 0 && (text.text()[last - 1] == '\n' || text.text()[last - 1] == '\r')) --last;
-    const PreparedText::Place place = text.placeOf(last);
+    const TinyXmlReading::Place place = reading.placeOf(last);
     line = place.line;
     column = place.column;
     description += " at the end of the text";
   }
-  const std::string detail = errorDetail(document, text);
+  const std::string detail = malformedDetail(document, reading);
   if (!detail.empty()) description += ": " + detail;
-  return makeReport(LoadStatus::kMalformed, withEncoding(std::move(description), document, text),
+  return makeReport(LoadStatus::kMalformed, withEncoding(std::move(description), document, reading),
                     line, column);
 }
 
 // TinyXML reads no element. What it stopped at, or the markup it could not read, says why.
-LoadReport noRootElement(const TiXmlDocument& document, const PreparedText& text) {
-  const std::size_t at = text.extent().droppedOffset;
-  if (at == PreparedText::kNever || at >= text.size()) {
-    return makeReport(LoadStatus::kNoRootElement, withEncoding("no root element", document, text));
+LoadReport noRootElement(const TiXmlDocument& document, const TinyXmlReading& reading) {
+  const PreparedText& text = reading.text();
+  const std::size_t at = reading.extent().droppedOffset;
+  if (at == WalkExtent::kNever || at >= text.size()) {
+    return makeReport(LoadStatus::kNoRootElement,
+                      withEncoding("no root element", document, reading));
   }
   const char* const p = text.text() + at;
   std::string detail;
@@ -313,9 +146,9 @@ LoadReport noRootElement(const TiXmlDocument& document, const PreparedText& text
   } else {
     detail = "TinyXML cannot read the element " + quoteAt(p);
   }
-  const PreparedText::Place place = text.placeOf(at);
+  const TinyXmlReading::Place place = reading.placeOf(at);
   return makeReport(LoadStatus::kNoRootElement,
-                    withEncoding("no root element: " + detail, document, text), place.line,
+                    withEncoding("no root element: " + detail, document, reading), place.line,
                     place.column);
 }
 
@@ -329,15 +162,15 @@ LoadReport makeReport(LoadStatus status, std::string description, std::size_t li
                     static_cast<int>(column)};
 }
 
-LoadReport walkFailure(PreparedText::Verdict verdict, const PreparedText& text) {
-  const PreparedText::Place place = text.placeOf(text.extent().stopOffset);
+LoadReport walkFailure(WalkVerdict verdict, const TinyXmlReading& reading) {
+  const TinyXmlReading::Place place = reading.placeOf(reading.extent().stopOffset);
   switch (verdict) {
-    case PreparedText::Verdict::kTooDeep:
+    case WalkVerdict::kTooDeep:
       return makeReport(
           LoadStatus::kTooDeep,
           "nested deeper than " + std::to_string(XmlSerializer::kMaxDepth) + " levels", place.line,
           place.column);
-    case PreparedText::Verdict::kTooManyAttributes:
+    case WalkVerdict::kTooManyAttributes:
       return makeReport(LoadStatus::kTooManyAttributes,
                         "more than " + std::to_string(XmlSerializer::kMaxAttributes) +
                             " attributes on one element",
@@ -349,29 +182,29 @@ LoadReport walkFailure(PreparedText::Verdict verdict, const PreparedText& text) 
   }
 }
 
-LoadReport parseFailure(const TiXmlDocument& document, PreparedText& text) {
-  if (text.extent().blank) {
-    return makeReport(LoadStatus::kEmpty, text.size() == 0 ? "empty" : "nothing but white space");
+LoadReport parseFailure(const TiXmlDocument& document, TinyXmlReading& reading) {
+  if (reading.extent().blank) {
+    return makeReport(LoadStatus::kEmpty,
+                      reading.text().size() == 0 ? "empty" : "nothing but white space");
   }
   // TinyXML calls a text without any node "empty", even when it is not.
   if (!document.Error() || document.ErrorId() == TiXmlBase::TIXML_ERROR_DOCUMENT_EMPTY) {
-    return noRootElement(document, text);
+    return noRootElement(document, reading);
   }
-  return malformed(document, text);
+  return malformed(document, reading);
 }
 
 // The walk noted the first thing TinyXML reads but the tree does not hold; a few comparisons
 // on what it visits, so that only a partial load pays for the words and the place.
-LoadReport loadedReport(const PreparedText& text) {
-  const PreparedText::Extent& extent = text.extent();
-  if (extent.droppedOffset == PreparedText::kNever)
-    return LoadReport{LoadStatus::kLoaded, {}, 0, 0};
-  const PreparedText::Place place = text.placeOf(extent.droppedOffset);
+LoadReport loadedReport(const TinyXmlReading& reading) {
+  const WalkExtent& extent = reading.extent();
+  if (extent.droppedOffset == WalkExtent::kNever) return LoadReport{LoadStatus::kLoaded, {}, 0, 0};
+  const TinyXmlReading::Place place = reading.placeOf(extent.droppedOffset);
   const bool afterRoot =
-      extent.rootEnd != PreparedText::kNever && extent.droppedOffset >= extent.rootEnd;
+      extent.rootEnd != WalkExtent::kNever && extent.droppedOffset >= extent.rootEnd;
   return makeReport(LoadStatus::kLoadedPartly,
-                    droppedDescription(text.text() + extent.droppedOffset, afterRoot), place.line,
-                    place.column);
+                    droppedDescription(reading.text().text() + extent.droppedOffset, afterRoot),
+                    place.line, place.column);
 }
 
 }  // namespace xml

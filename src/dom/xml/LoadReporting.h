@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <string>
 
-#include "PreparedText.h"
 #include "data/dom/xml/LoadReport.h"
+#include "tinyxml/TinyXmlReading.h"
 
 class TiXmlDocument;
 
@@ -19,16 +19,17 @@ namespace xml {
 LoadReport makeReport(LoadStatus status, std::string description, std::size_t line = 0,
                       std::size_t column = 0);
 
-/// Why the walk refused `text`.
-LoadReport walkFailure(PreparedText::Verdict verdict, const PreparedText& text);
+/// Why the walk of `reading` refused its text.
+LoadReport walkFailure(WalkVerdict verdict, const TinyXmlReading& reading);
 
-/// Why TinyXML's `document` of `text` has no root element, for a text in an encoding TinyXML
-/// reads. Works out what a person needs to mend the text from the part TinyXML read.
-LoadReport parseFailure(const TiXmlDocument& document, PreparedText& text);
+/// Why TinyXML's `document` of the text of `reading` has no root element, for a text in an
+/// encoding TinyXML reads. Works out what a person needs to mend the text from the part
+/// TinyXML read.
+LoadReport parseFailure(const TiXmlDocument& document, TinyXmlReading& reading);
 
 /// kLoaded, or kLoadedPartly with the first thing TinyXML kept out of the tree; call before
 /// the text is released.
-LoadReport loadedReport(const PreparedText& text);
+LoadReport loadedReport(const TinyXmlReading& reading);
 
 }  // namespace xml
 }  // namespace dom

@@ -149,7 +149,7 @@ bool transcodeToUtf8(const char* data, std::size_t size, WideEncoding encoding, 
       break;
   }
   text->truncate(static_cast<std::size_t>(end - begin));
-  text->forceUtf8();
+  text->markTranscoded();
   if (problem.empty()) return true;
   fault->description = std::string("not valid ") + nameOf(encoding) + ": " + problem;
   fault->offset = text->size();

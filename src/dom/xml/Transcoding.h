@@ -36,7 +36,7 @@ WideEncoding wideEncodingOf(const char* data, std::size_t size);
 
 /**
  * Writes the `size` bytes at `data`, a text in `encoding`, into `text` as UTF-8 without its
- * byte-order mark, up to its first U+0000 character, and has TinyXML read `text` as UTF-8.
+ * byte-order mark, up to its first U+0000 character, and marks `text` transcoded.
  * False when the text is not valid in its encoding: `fault` then says why, and `text` holds
  * the UTF-8 of what comes before the fault, so that its place can be counted.
  */

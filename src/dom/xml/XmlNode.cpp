@@ -7,8 +7,6 @@
 #include <typeinfo>
 #include <utility>
 
-#include "BuiltNode.h"
-
 namespace tolv {
 namespace data {
 namespace dom {
@@ -64,10 +62,10 @@ class SortedAttributes {
 };
 
 // The node as an XmlNode when its getName() is XmlNode's own: a node the serializer built or
-// a plain copy. A subclass may answer getName() its own way; it gets null.
+// a plain copy, both of the type XmlNode itself. A subclass may answer getName() its own way;
+// it gets null.
 const XmlNode* withOwnName(const INode& node) {
-  const std::type_info& type = typeid(node);
-  if (type != typeid(BuiltNode) && type != typeid(XmlNode)) return nullptr;
+  if (typeid(node) != typeid(XmlNode)) return nullptr;
   return static_cast<const XmlNode*>(&node);
 }
 
@@ -88,6 +86,9 @@ XmlNode::XmlNode(TiXmlElement* element, SharedPtr<TiXmlDocument> document)
     : element_(element), document_(std::move(document)) {
   parse(element);
 }
+
+XmlNode::XmlNode(TiXmlElement* element, SharedPtr<TiXmlDocument> document, SerializerKey /*key*/)
+    : XmlNode(element, std::move(document)) {}
 
 XmlNode::XmlNode(const XmlNode& other) = default;
 

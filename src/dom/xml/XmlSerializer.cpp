@@ -1,37 +1,30 @@
 #include "data/dom/xml/XmlSerializer.h"
 
-// With TOLV_DATA_PORTABLE the code for platforms without SSE2 is built in place of the fast
-// path, so that it is compiled and tested on this platform too.
-#if defined(__SSE2__) && !defined(TOLV_DATA_PORTABLE)
-#define TOLV_DATA_USE_SSE2
-#include <emmintrin.h>
-#endif
-
 #include <tinyxml.h>
 
-#include <algorithm>
 #include <boost/make_shared.hpp>
-#include <string_view>
 #include <utility>
 
-#include "BuiltNode.h"
 #include "FileReading.h"
 #include "LoadReporting.h"
 #include "PreparedText.h"
 #include "Transcoding.h"
+#include "tinyxml/TinyXmlReading.h"
+#include "tinyxml/WalkSkip.h"
 
 namespace tolv {
 namespace data {
 namespace dom {
 namespace xml {
 
-// The build in progress, on the stack of the parse that runs it. reset() and the destructor
-// mark it, so that the parse learns of them when the slot that called them returns.
-struct XmlSerializer::Build {
+// What slots did to the tree build in progress, on the stack of the parse that runs it.
+// reset() and the destructor mark it, so that the parse learns of them when the slot that
+// called them returns.
+struct XmlSerializer::SlotEffects {
   bool stopped = false;
   bool destroyed = false;
 
-  bool ended() const { return stopped || destroyed; }
+  bool endsBuild() const { return stopped || destroyed; }
 };
 
 namespace {
@@ -48,120 +41,9 @@ LoadReport transcodeWide(const char* data, std::size_t size, WideEncoding encodi
   if (transcodeToUtf8(data, size, encoding, text, &fault)) {
     return LoadReport{LoadStatus::kLoaded, {}, 0, 0};
   }
-  const PreparedText::Place place = text->placeOf(fault.offset);
+  const TinyXmlReading::Place place = TinyXmlReading(text).placeOf(fault.offset);
   return makeReport(LoadStatus::kUnsupportedEncoding, std::move(fault.description), place.line,
                     place.column);
-}
-
-// The bytes that decide whether the walk can be left out: '<' and '=' counted, and whether
-// any '!' (which starts a DOCTYPE, among others), any '&' (which starts a character
-// reference) or any byte past ASCII stands in the text.
-struct DecidingBytes {
-  std::size_t opens = 0;
-  std::size_t equals = 0;
-  bool bang = false;
-  bool ampersand = false;
-  bool beyondAscii = false;
-};
-
-#ifdef TOLV_DATA_USE_SSE2
-std::size_t sumOfLanes(__m128i counts) {
-  const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
-  return static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
-         static_cast<std::size_t>(_mm_extract_epi16(sums, 4));
-}
-#endif
-
-// 16 bytes at a time: the text's NUL padding lets a load start at any of its bytes, and
-// matches none of them.
-DecidingBytes countDecidingBytes(const PreparedText& text) {
-  DecidingBytes counts;
-  const char* const bytes = text.text();
-#ifdef TOLV_DATA_USE_SSE2
-  const __m128i open = _mm_set1_epi8('<');
-  const __m128i equal = _mm_set1_epi8('=');
-  const __m128i bang = _mm_set1_epi8('!');
-  const __m128i ampersand = _mm_set1_epi8('&');
-  __m128i bangs = _mm_setzero_si128();
-  __m128i ampersands = _mm_setzero_si128();
-  __m128i all = _mm_setzero_si128();
-  for (std::size_t at = 0; at < text.size();) {
-    // A byte lane counts up to 255 before the lanes are summed.
-    __m128i opens = _mm_setzero_si128();
-    __m128i equals = _mm_setzero_si128();
-    for (int step = 0; step < 255 && at < text.size(); ++step, at += 16) {
-      const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
-      opens = _mm_sub_epi8(opens, _mm_cmpeq_epi8(chunk, open));
-      equals = _mm_sub_epi8(equals, _mm_cmpeq_epi8(chunk, equal));
-      bangs = _mm_or_si128(bangs, _mm_cmpeq_epi8(chunk, bang));
-      ampersands = _mm_or_si128(ampersands, _mm_cmpeq_epi8(chunk, ampersand));
-      all = _mm_or_si128(all, chunk);
-    }
-    counts.opens += sumOfLanes(opens);
-    counts.equals += sumOfLanes(equals);
-  }
-  counts.bang = _mm_movemask_epi8(bangs) != 0;
-  counts.ampersand = _mm_movemask_epi8(ampersands) != 0;
-  counts.beyondAscii = _mm_movemask_epi8(all) != 0;
-#else
-  for (std::size_t at = 0; at < text.size(); ++at) {
-    counts.opens += bytes[at] == '<' ? 1 : 0;
-    counts.equals += bytes[at] == '=' ? 1 : 0;
-    counts.bang = counts.bang || bytes[at] == '!';
-    counts.ampersand = counts.ampersand || bytes[at] == '&';
-    counts.beyondAscii = counts.beyondAscii || static_cast<unsigned char>(bytes[at]) >= 0x80;
-  }
-#endif
-  return counts;
-}
-
-// Texts up to this size are counted before they are walked.
-constexpr std::size_t kCountedSize = std::size_t{64} << 10;
-
-// Whether the walk before TinyXML's parse can be left out: a text with no more '<' than
-// elements may nest, no more '=' than one element may carry attributes (TinyXML refuses an
-// attribute without one) and no DOCTYPE, which the walk alone would change, can be neither
-// refused by the walk nor read differently by TinyXML. The walk also decides whether TinyXML
-// reads the text as UTF-8; in ASCII without character references both of TinyXML's readings
-// give the same document, so the decision can wait. A short text is counted faster than it
-// is walked; the walk still runs where a report needs what it measures.
-bool walkCannotRefuse(const PreparedText& text) {
-  if (text.size() > kCountedSize) return false;
-  const DecidingBytes counts = countDecidingBytes(text);
-  const std::string_view bytes(text.text(), text.size());
-  return counts.opens <= static_cast<std::size_t>(XmlSerializer::kMaxDepth) &&
-         counts.equals <= static_cast<std::size_t>(XmlSerializer::kMaxAttributes) &&
-         !counts.beyondAscii &&
-         (!counts.bang || bytes.find("<!DOCTYPE") == std::string_view::npos) &&
-         (!counts.ampersand || bytes.find("&#") == std::string_view::npos);
-}
-
-// Whether TinyXML read the whole text into `document` and kept none of it out of the tree:
-// the parse ended at the text's end, the document holds declarations and comments, the root
-// and comments after it, and no node anywhere is unknown to TinyXML. Everything the walk
-// reports as left out shows as one of these; a document that passes leaves the walk nothing
-// to report, and one that does not is walked.
-bool nothingLeftOut(const TiXmlDocument& document, const TiXmlElement& root, const char* end) {
-  if (end == nullptr || *end != '\0') return false;
-  bool afterRoot = false;
-  for (const TiXmlNode* node = document.FirstChild(); node != nullptr; node = node->NextSibling()) {
-    const int type = node->Type();
-    const bool kept = node == &root || type == TiXmlNode::TINYXML_COMMENT ||
-                      (type == TiXmlNode::TINYXML_DECLARATION && !afterRoot);
-    if (!kept) return false;
-    afterRoot = afterRoot || node == &root;
-  }
-  // Depth first through the root's subtree, by the links TinyXML keeps.
-  for (const TiXmlNode* node = root.FirstChild(); node != nullptr;) {
-    if (node->Type() == TiXmlNode::TINYXML_UNKNOWN) return false;
-    if (node->FirstChild() != nullptr) {
-      node = node->FirstChild();
-      continue;
-    }
-    while (node != &root && node->NextSibling() == nullptr) node = node->Parent();
-    node = node != &root ? node->NextSibling() : nullptr;
-  }
-  return true;
 }
 
 // A slot may destroy the serializer, and with it the signal that is firing, which
@@ -180,7 +62,7 @@ boost::shared_ptr<void> shareState(const Signal& signal) {
 XmlSerializer::XmlSerializer() = default;
 
 XmlSerializer::~XmlSerializer() {
-  if (build_ != nullptr) build_->destroyed = true;
+  if (slotEffects_ != nullptr) slotEffects_->destroyed = true;
   XmlSerializer::reset();
 }
 
@@ -191,7 +73,7 @@ Version XmlSerializer::getVersion() const {
 }
 
 bool XmlSerializer::parse(const std::string& fileName, bool emitSignals) {
-  if (build_ != nullptr) return false;
+  if (slotEffects_ != nullptr) return false;
   if (document_) reset();
   emitSignals_ = emitSignals;
   PreparedText text;
@@ -208,7 +90,7 @@ bool XmlSerializer::parse(const std::string& fileName, bool emitSignals) {
 }
 
 bool XmlSerializer::parseData(const std::string& data, bool emitSignals) {
-  if (build_ != nullptr) return false;
+  if (slotEffects_ != nullptr) return false;
   if (document_) reset();
   emitSignals_ = emitSignals;
   PreparedText text;
@@ -231,51 +113,52 @@ bool XmlSerializer::refuse(LoadReport report) {
 // Every decision is recorded where it is taken: by the walk, by the count of lines and
 // columns, by TinyXML's document. Places are counted on failure only.
 bool XmlSerializer::load(PreparedText* text, const char* documentName) {
-  const bool walked = !walkCannotRefuse(*text);
+  TinyXmlReading reading(text);
+  const bool walked = !walkCannotRefuse(*text, kMaxDepth, kMaxAttributes);
   if (walked) {
-    const PreparedText::Verdict verdict = text->check(kMaxDepth, kMaxAttributes);
-    if (verdict != PreparedText::Verdict::kReady) return refuse(walkFailure(verdict, *text));
+    const WalkVerdict verdict = reading.measure(kMaxDepth, kMaxAttributes);
+    if (verdict != WalkVerdict::kReady) return refuse(walkFailure(verdict, reading));
   }
-  if (!text->countsWithin(static_cast<std::size_t>(kMaxLineOrColumn) - 1)) {
+  if (!reading.countsWithin(static_cast<std::size_t>(kMaxLineOrColumn) - 1)) {
     return refuse(
         makeReport(LoadStatus::kTooLarge, "more lines, or a longer line, than TinyXML can count"));
   }
   const auto document = boost::make_shared<TiXmlDocument>(documentName);
   document->SetTabSize(1);
   const char* const end = document->Parse(
-      text->text(), nullptr, text->forcesUtf8() ? TIXML_ENCODING_UTF8 : TIXML_DEFAULT_ENCODING);
+      text->text(), nullptr, reading.readsUtf8() ? TIXML_ENCODING_UTF8 : TIXML_DEFAULT_ENCODING);
   TiXmlElement* const root = document->Error() ? nullptr : document->RootElement();
   // A failure, or anything TinyXML kept out of the tree, is reported with what the walk
   // measures; it leaves a text without a DOCTYPE as it is, so walking it now finds what it
   // would have found first.
   const bool walkNow = !walked && (root == nullptr || !nothingLeftOut(*document, *root, end));
   if (walkNow) {
-    const PreparedText::Verdict verdict = text->check(kMaxDepth, kMaxAttributes);
-    if (verdict != PreparedText::Verdict::kReady) return refuse(walkFailure(verdict, *text));
+    const WalkVerdict verdict = reading.measure(kMaxDepth, kMaxAttributes);
+    if (verdict != WalkVerdict::kReady) return refuse(walkFailure(verdict, reading));
   }
-  if (root == nullptr) return refuse(parseFailure(*document, *text));
+  if (root == nullptr) return refuse(parseFailure(*document, reading));
   document_ = document;
   rootElement_ = root;
-  report_ = walked || walkNow ? loadedReport(*text) : LoadReport{LoadStatus::kLoaded, {}, 0, 0};
+  report_ = walked || walkNow ? loadedReport(reading) : LoadReport{LoadStatus::kLoaded, {}, 0, 0};
   // TinyXML's document keeps nothing of the text, so it goes before the tree is built: the
   // peak of a load is then the document with either the text or the tree, never all three.
   text->release();
-  documentNode_ = boost::make_shared<BuiltNode>(rootElement_, document_);
-  return build();
+  documentNode_ = boost::make_shared<XmlNode>(rootElement_, document_, XmlNode::SerializerKey());
+  return buildTree();
 }
 
 // Runs the tree build, during which slots may stop the parse or destroy the serializer; once
 // they have, nothing of this object is touched but what reset() left for a stop.
-bool XmlSerializer::build() {
-  Build state;
-  build_ = &state;
+bool XmlSerializer::buildTree() {
+  SlotEffects effects;
+  slotEffects_ = &effects;
   const struct Finish {
     XmlSerializer* serializer;
-    const Build& state;
+    const SlotEffects& effects;
     ~Finish() {
-      if (!state.destroyed) serializer->build_ = nullptr;
+      if (!effects.destroyed) serializer->slotEffects_ = nullptr;
     }
-  } finish{this, state};
+  } finish{this, effects};
   boost::shared_ptr<void> nodeSignal;
   boost::shared_ptr<void> attributeSignal;
   if (emitSignals_) {
@@ -283,8 +166,8 @@ bool XmlSerializer::build() {
     attributeSignal = shareState(attributeParsed_);
   }
   const SharedPtr<TiXmlDocument> document = document_;
-  if (parseNode(documentNode_, document, state)) return true;
-  if (state.destroyed) return false;
+  if (parseNode(documentNode_, document, effects)) return true;
+  if (effects.destroyed) return false;
   report_ = makeReport(LoadStatus::kStopped, "stopped by reset() from a slot");
   return false;
 }
@@ -296,7 +179,8 @@ bool XmlSerializer::build() {
 // are dropped and only finished subtrees stay attached. Nodes take their share of the
 // document from `document`, which stays even when a slot resets or destroys the serializer.
 bool XmlSerializer::parseNode(const SharedPtr<XmlNode>& root,
-                              const SharedPtr<TiXmlDocument>& document, const Build& build) {
+                              const SharedPtr<TiXmlDocument>& document,
+                              const SlotEffects& effects) {
   struct Unfinished {
     SharedPtr<XmlNode> node;
     TiXmlElement* nextChild;
@@ -307,9 +191,9 @@ bool XmlSerializer::parseNode(const SharedPtr<XmlNode>& root,
   // of an element's child elements, but walking them costs less than growing the child list
   // one child at a time, and leaves no spare capacity. The element is taken before a slot
   // can make the node stand for another one.
-  const auto start = [this, &unfinished, &build](SharedPtr<XmlNode> made) {
+  const auto start = [this, &unfinished, &effects](SharedPtr<XmlNode> made) {
     TiXmlElement* const element = made->getXmlElem();
-    if (!notify(made, *element, build)) return false;
+    if (!notify(made, *element, effects)) return false;
     TiXmlElement* const firstChild = element->FirstChildElement();
     std::size_t count = 0;
     for (TiXmlElement* e = firstChild; e != nullptr; e = e->NextSiblingElement()) ++count;
@@ -328,7 +212,9 @@ bool XmlSerializer::parseNode(const SharedPtr<XmlNode>& root,
     }
     TiXmlElement* const element = top.nextChild;
     top.nextChild = element->NextSiblingElement();
-    if (!start(boost::make_shared<BuiltNode>(element, document))) return false;
+    if (!start(boost::make_shared<XmlNode>(element, document, XmlNode::SerializerKey()))) {
+      return false;
+    }
   }
   return true;
 }
@@ -336,7 +222,7 @@ bool XmlSerializer::parseNode(const SharedPtr<XmlNode>& root,
 // Fires the notifications of one node; false when a slot ended the build. The attributes
 // notified are those the element had when its node was made: a slot may add more.
 bool XmlSerializer::notify(const SharedPtr<XmlNode>& node, const TiXmlElement& element,
-                           const Build& build) {
+                           const SlotEffects& effects) {
   if (!emitSignals_) return true;
   std::size_t attributes = 0;
   for (const TiXmlAttribute* a = element.FirstAttribute(); a != nullptr; a = a->Next()) {
@@ -346,19 +232,19 @@ bool XmlSerializer::notify(const SharedPtr<XmlNode>& node, const TiXmlElement& e
   // connect another while the tree is built.
   if (!nodeParsed_.empty()) {
     nodeParsed_(node);
-    if (build.ended()) return false;
+    if (effects.endsBuild()) return false;
   }
   const TiXmlAttribute* attribute = element.FirstAttribute();
   for (; attributes > 0 && !attributeParsed_.empty(); --attributes) {
     attributeParsed_(attribute->NameTStr());
-    if (build.ended()) return false;
+    if (effects.endsBuild()) return false;
     attribute = attribute->Next();
   }
   return true;
 }
 
 void XmlSerializer::reset() {
-  if (build_ != nullptr) build_->stopped = true;
+  if (slotEffects_ != nullptr) slotEffects_->stopped = true;
   // The tree goes first: its nodes hold shares of the document.
   rootElement_ = nullptr;
   documentNode_.reset();

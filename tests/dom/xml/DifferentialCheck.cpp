@@ -19,6 +19,7 @@
 
 #include "PreparedText.h"
 #include "Transcoding.h"
+#include "tinyxml/TinyXmlReading.h"
 
 namespace tolv {
 namespace data {
@@ -62,8 +63,8 @@ bool fillAsFile(PreparedText* text, const std::string& data) {
 }
 
 struct Reference {
-  PreparedText::Verdict verdict = PreparedText::Verdict::kReady;
-  PreparedText::Extent walked;  // by a walk without limits
+  WalkVerdict verdict = WalkVerdict::kReady;
+  WalkExtent walked;  // by a walk without limits
   TiXmlDocument document;
   bool built = false;
   bool expected = false;
@@ -93,7 +94,8 @@ bool isValidUtf8(const char* text, std::size_t size) {
 // own document of the text) that is valid UTF-8; any other text it reads as it chooses. Where
 // TinyXML stops at an error it may not reach a declaration the walk sees beyond, and the
 // choice then changes no more than the column of the error: only texts it reads are held.
-std::string checkReading(const std::string& data, const PreparedText& text) {
+std::string checkReading(const std::string& data, const TinyXmlReading& reading) {
+  const PreparedText& text = reading.text();
   bool utf8 = wideEncodingOf(data.data(), data.size()) != WideEncoding::kNone;
   if (!utf8 && std::strncmp(text.text(), "\xEF\xBB\xBF", 3) != 0) {
     TiXmlDocument own;
@@ -105,39 +107,42 @@ std::string checkReading(const std::string& data, const PreparedText& text) {
     }
     utf8 = !declared && isValidUtf8(text.text(), text.size());
   }
-  if (utf8 == text.forcesUtf8()) return std::string();
+  if (utf8 == reading.readsUtf8()) return std::string();
   return std::string("TinyXML is told to read ") +
-         (text.forcesUtf8() ? "UTF-8, expected its own choice" : "as it chooses, expected UTF-8");
+         (reading.readsUtf8() ? "UTF-8, expected its own choice" : "as it chooses, expected UTF-8");
 }
 
 std::unique_ptr<Reference> makeReference(const std::string& data, Fill fill) {
   auto reference = std::make_unique<Reference>();
   PreparedText limited;
   if (!fill(&limited, data)) return reference;
-  reference->verdict = limited.check(XmlSerializer::kMaxDepth, XmlSerializer::kMaxAttributes);
+  TinyXmlReading limitedReading(&limited);
+  reference->verdict =
+      limitedReading.measure(XmlSerializer::kMaxDepth, XmlSerializer::kMaxAttributes);
   PreparedText unlimited;
   fill(&unlimited, data);
-  unlimited.check(INT_MAX, INT_MAX);
-  reference->walked = unlimited.extent();
-  const bool ready = reference->verdict == PreparedText::Verdict::kReady;
+  TinyXmlReading unlimitedReading(&unlimited);
+  unlimitedReading.measure(INT_MAX, INT_MAX);
+  reference->walked = unlimitedReading.extent();
+  const bool ready = reference->verdict == WalkVerdict::kReady;
   // A walk that stopped at a broken DOCTYPE measured nothing past it.
-  if (reference->verdict != PreparedText::Verdict::kBadDoctype &&
+  if (reference->verdict != WalkVerdict::kUnterminatedDoctype &&
       reference->walked.depth <= kDeepestReference &&
       reference->walked.attributes <= kMostReferenceAttributes) {
     // The library's choice of how TinyXML reads the text is held against the tests' tables;
     // here TinyXML is given the same.
-    const PreparedText& given = ready ? limited : unlimited;
-    reference->document.Parse(given.text(), nullptr,
-                              given.forcesUtf8() ? TIXML_ENCODING_UTF8 : TIXML_DEFAULT_ENCODING);
+    const TinyXmlReading& given = ready ? limitedReading : unlimitedReading;
+    reference->document.Parse(given.text().text(), nullptr,
+                              given.readsUtf8() ? TIXML_ENCODING_UTF8 : TIXML_DEFAULT_ENCODING);
     reference->built = true;
-    if (ready) reference->reading = checkReading(data, limited);
+    if (ready) reference->reading = checkReading(data, limitedReading);
   }
   reference->expected =
       ready && !reference->document.Error() && reference->document.RootElement() != nullptr;
   return reference;
 }
 
-void measure(const TiXmlNode& parent, int depth, PreparedText::Extent* extent) {
+void measure(const TiXmlNode& parent, int depth, WalkExtent* extent) {
   for (const TiXmlElement* element = parent.FirstChildElement(); element != nullptr;
        element = element->NextSiblingElement()) {
     extent->depth = std::max(extent->depth, depth + 1);
@@ -150,7 +155,7 @@ void measure(const TiXmlNode& parent, int depth, PreparedText::Extent* extent) {
   }
 }
 
-std::string describe(const PreparedText::Extent& extent) {
+std::string describe(const WalkExtent& extent) {
   return "depth " + std::to_string(extent.depth) + ", " + std::to_string(extent.attributes) +
          " attributes";
 }
@@ -159,9 +164,9 @@ std::string describe(const PreparedText::Extent& extent) {
 // TinyXML builds, and on a text TinyXML reads in full it must measure exactly that.
 std::string checkExtent(const Reference& reference) {
   if (!reference.built) return std::string();
-  PreparedText::Extent built;
+  WalkExtent built;
   measure(reference.document, 0, &built);
-  const PreparedText::Extent& walked = reference.walked;
+  const WalkExtent& walked = reference.walked;
   const bool under = walked.depth < built.depth || walked.attributes < built.attributes;
   const bool over = walked.depth > built.depth || walked.attributes > built.attributes;
   if (under || (over && !reference.document.Error())) {

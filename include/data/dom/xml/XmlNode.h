@@ -33,6 +33,19 @@ namespace xml {
  */
 class TOLV_DATA_EXPORT XmlNode : public INode {
  public:
+  /// What XmlSerializer alone can make, to call the constructor that takes it.
+  class SerializerKey {
+    friend class XmlSerializer;
+    // Explicit, so that no one else makes one as an aggregate with {}.
+    explicit SerializerKey() = default;
+  };
+
+  /**
+   * Makes a node over `element` that keeps `document`, the element's owner, alive, as the
+   * protected constructor does. Public so that XmlSerializer can make its nodes and their
+   * shared handles in one allocation; no one else can make a SerializerKey.
+   */
+  XmlNode(TiXmlElement* element, SharedPtr<TiXmlDocument> document, SerializerKey key);
   /// Makes a node for the same element, sharing the children and copying the attribute map.
   XmlNode(const XmlNode& other);
   /// Makes this node stand for `other`'s element, with its children and attribute map; safe

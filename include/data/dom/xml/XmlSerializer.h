@@ -129,21 +129,23 @@ class TOLV_DATA_EXPORT XmlSerializer : public ISerializer {
   const LoadReport& getLoadReport() const;
 
  private:
-  struct Build;
+  struct SlotEffects;
 
   bool load(PreparedText* text, const char* documentName);
   bool refuse(LoadReport report);
-  bool build();
+  bool buildTree();
   bool parseNode(const SharedPtr<XmlNode>& root, const SharedPtr<TiXmlDocument>& document,
-                 const Build& build);
-  bool notify(const SharedPtr<XmlNode>& node, const TiXmlElement& element, const Build& build);
+                 const SlotEffects& effects);
+  bool notify(const SharedPtr<XmlNode>& node, const TiXmlElement& element,
+              const SlotEffects& effects);
 
   SharedPtr<XmlNode> documentNode_;
   TiXmlElement* rootElement_ = nullptr;
   SharedPtr<TiXmlDocument> document_;
   bool emitSignals_ = false;
   LoadReport report_;
-  Build* build_ = nullptr;  // the tree build in progress, while slots may run
+  // What slots did to the tree build in progress; null when no build runs.
+  SlotEffects* slotEffects_ = nullptr;
 };
 
 }  // namespace xml

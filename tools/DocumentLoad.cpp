@@ -1,4 +1,4 @@
-#include "Document.h"
+#include "DocumentLoad.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,5 +1,5 @@
-#ifndef TOLV_DATA_TOOLS_DOCUMENT_H
-#define TOLV_DATA_TOOLS_DOCUMENT_H
+#ifndef TOLV_DATA_TOOLS_DOCUMENTLOAD_H
+#define TOLV_DATA_TOOLS_DOCUMENTLOAD_H
 
 #include <chrono>
 #include <cstddef>
@@ -69,4 +69,4 @@ std::string describe(const data::dom::xml::LoadReport& report);
 }  // namespace tools
 }  // namespace tolv
 
-#endif  // TOLV_DATA_TOOLS_DOCUMENT_H
+#endif  // TOLV_DATA_TOOLS_DOCUMENTLOAD_H

@@ -1,0 +1,68 @@
+#include "Entity.h"
+
+#include <cstring>
+
+#include "Markup.h"
+
+namespace tolv {
+namespace data {
+namespace dom {
+namespace xml {
+namespace {
+
+bool isHexDigit(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+unsigned hexValue(char c) {
+  if (c >= '0' && c <= '9') return static_cast<unsigned>(c - '0');
+  if (c >= 'a' && c <= 'f') return static_cast<unsigned>(c - 'a' + 10);
+  return static_cast<unsigned>(c - 'A' + 10);
+}
+
+// The character references of TiXmlBase::GetEntity. TinyXML takes everything up to the next
+// ';' and reads the digits backwards from there to the nearest 'x' (hexadecimal) or '#'
+// (decimal): whatever lies before them is skipped.
+const char* characterReference(const char* p, EncodingName* value) {
+  const bool hex = p[2] == 'x';
+  if (hex && p[3] == '\0') return nullptr;
+  const char* semicolon = std::strchr(p + (hex ? 3 : 2), ';');
+  if (semicolon == nullptr) return nullptr;
+  unsigned long code = 0;
+  unsigned multiplier = 1;
+  for (const char* q = semicolon - 1; *q != (hex ? 'x' : '#'); --q) {
+    if (hex ? !isHexDigit(*q) : (*q < '0' || *q > '9')) return nullptr;
+    // As in TinyXML, the product wraps at the width of unsigned before it is added.
+    code += static_cast<unsigned long>(multiplier *
+                                       (hex ? hexValue(*q) : static_cast<unsigned>(*q - '0')));
+    multiplier *= hex ? 16 : 10;
+  }
+  // Only a declaration's encoding is collected, and only before TinyXML reads UTF-8, where
+  // a reference stands for the one byte of its low bits.
+  if (value != nullptr) value->add(static_cast<char>(code));
+  return semicolon + 1;
+}
+
+}  // namespace
+
+const char* skipEntity(const char* p, EncodingName* value) {
+  if (p[1] == '#' && p[2] != '\0') return characterReference(p, value);
+  static const struct {
+    const char* text;
+    char character;
+  } kPredefined[] = {
+      {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''}};
+  for (const auto& entity : kPredefined) {
+    if (startsWith(p, entity.text)) {
+      if (value != nullptr) value->add(entity.character);
+      return p + std::strlen(entity.text);
+    }
+  }
+  // An unknown entity: TinyXML drops the '&' and reads on.
+  return p + 1;
+}
+
+}  // namespace xml
+}  // namespace dom
+}  // namespace data
+}  // namespace tolv

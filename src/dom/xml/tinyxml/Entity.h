@@ -1,0 +1,23 @@
+#ifndef TOLV_DATA_SRC_DOM_XML_TINYXML_ENTITY_H
+#define TOLV_DATA_SRC_DOM_XML_TINYXML_ENTITY_H
+
+#include "EncodingName.h"
+
+namespace tolv {
+namespace data {
+namespace dom {
+namespace xml {
+
+/**
+ * TiXmlBase::GetEntity from the '&' at `p`: a character reference, one of the five predefined
+ * entities, or a lone '&'. Returns just past what TinyXML reads, or null where it stops;
+ * `value`, when given, collects the character it stands for.
+ */
+const char* skipEntity(const char* p, EncodingName* value);
+
+}  // namespace xml
+}  // namespace dom
+}  // namespace data
+}  // namespace tolv
+
+#endif  // TOLV_DATA_SRC_DOM_XML_TINYXML_ENTITY_H

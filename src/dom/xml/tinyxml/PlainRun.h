@@ -1,0 +1,61 @@
+#ifndef TOLV_DATA_SRC_DOM_XML_TINYXML_PLAINRUN_H
+#define TOLV_DATA_SRC_DOM_XML_TINYXML_PLAINRUN_H
+
+#include "FastPaths.h"
+
+namespace tolv {
+namespace data {
+namespace dom {
+namespace xml {
+
+/**
+ * A byte that the walk's loops over text and quoted values step over by one without a
+ * decision, white space included: anything but NUL, '<', '&', a quote and, where TinyXML
+ * reads UTF-8 (`utf8`), a byte that starts a sequence (0xC2 and up). '<' and the quotes end
+ * only one of the two loops; the other steps over them by one after the stop, so stopping
+ * there changes no step.
+ */
+inline bool isPlain(char c, bool utf8) {
+  const auto byte = static_cast<unsigned char>(c);
+  return c != '\0' && c != '<' && c != '&' && c != '"' && c != '\'' && (byte < 0xC2 || !utf8);
+}
+
+/**
+ * Past the run of plain bytes at `p`, 16 at a time: every step over them would be one byte
+ * long. The loads stay inside the buffer because a run never reaches the NUL padding, which
+ * is at least 16 bytes long.
+ */
+inline const char* skipPlain(const char* p, bool utf8) {
+#ifdef TOLV_DATA_USE_SSE2
+  const __m128i nul = _mm_setzero_si128();
+  const __m128i open = _mm_set1_epi8('<');
+  const __m128i ampersand = _mm_set1_epi8('&');
+  const __m128i quote = _mm_set1_epi8('"');
+  const __m128i apostrophe = _mm_set1_epi8('\'');
+  const __m128i sequenceStart = _mm_set1_epi8(static_cast<char>(0xC2));
+  for (;; p += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    __m128i stops = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(bytes, nul), _mm_cmpeq_epi8(bytes, open)),
+        _mm_or_si128(
+            _mm_cmpeq_epi8(bytes, ampersand),
+            _mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, apostrophe))));
+    if (utf8) {
+      // Unsigned bytes from 0xC2 up are those that max(byte, 0xC2) leaves unchanged.
+      stops = _mm_or_si128(stops, _mm_cmpeq_epi8(_mm_max_epu8(bytes, sequenceStart), bytes));
+    }
+    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(stops));
+    if (mask != 0) return p + __builtin_ctz(mask);
+  }
+#else
+  while (isPlain(*p, utf8)) ++p;
+  return p;
+#endif
+}
+
+}  // namespace xml
+}  // namespace dom
+}  // namespace data
+}  // namespace tolv
+
+#endif  // TOLV_DATA_SRC_DOM_XML_TINYXML_PLAINRUN_H

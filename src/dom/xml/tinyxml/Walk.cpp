@@ -1,0 +1,358 @@
+#include "Walk.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "ByteClasses.h"
+#include "Doctype.h"
+#include "EncodingName.h"
+#include "Entity.h"
+#include "Markup.h"
+#include "PlainRun.h"
+#include "Utf8Steps.h"
+
+// The walk below mirrors TinyXML 2.6's reader (TiXmlDocument::Parse, TiXmlElement::Parse and
+// ReadValue, TiXmlAttribute::Parse, TiXmlBase::ReadText, GetChar and GetEntity) step by step,
+// with a depth counter in place of its recursion. It must step exactly as TinyXML does: if it
+// left a construct earlier than TinyXML it could mistake the rest for markup that hides
+// elements TinyXML reads, and count too little. Where TinyXML would stop with an error the
+// walk stops too and leaves the verdict to TinyXML.
+
+namespace tolv {
+namespace data {
+namespace dom {
+namespace xml {
+namespace {
+
+class Walk {
+ public:
+  // `utf8`: TinyXML is told to read UTF-8.
+  Walk(char* text, int maxDepth, int maxAttributes, bool utf8, WalkExtent* extent)
+      : text_(text),
+        maxDepth_(maxDepth),
+        maxAttributes_(maxAttributes),
+        extent_(extent),
+        encoding_(utf8 ? Encoding::kUtf8 : Encoding::kUnknown) {}
+
+  // TiXmlDocument::Parse: a byte-order mark sets UTF-8 unless an encoding was given, then
+  // top-level nodes follow one another, white space between them, until one is no markup.
+  WalkVerdict run() {
+    const char* p = text_;
+    if (encoding_ == Encoding::kUtf8 || startsWith(p, kByteOrderMark)) {
+      encoding_ = Encoding::kUtf8;
+      extent_->utf8From = 0;
+    }
+    p = skipWhiteSpace(p);
+    extent_->blank = *p == '\0';
+    while (p != nullptr && *p == '<') {
+      p = topLevelNode(p);
+      if (p != nullptr) p = skipWhiteSpace(p);
+    }
+    // TinyXML stops at text on the top level.
+    if (p != nullptr && *p != '\0') noteDropped(p);
+    return verdict_;
+  }
+
+ private:
+  enum class Kind { kDeclaration, kComment, kCdata, kDoctype, kUnknown, kElement };
+
+  bool isWhiteSpace(char c) const { return classes_.isWhiteSpace(c); }
+  bool isAlpha(char c) const { return classes_.isAlpha(c); }
+  bool isNameChar(char c) const { return classes_.isNameChar(c); }
+
+  // TiXmlBase::SkipWhiteSpace: white space and, in UTF-8, the byte-order marks it knows.
+  const char* skipWhiteSpace(const char* p) const {
+    for (;;) {
+      // No byte of a byte-order mark is white space, so the order of the two tests is free.
+      if (isWhiteSpace(*p)) {
+        ++p;
+      } else if (encoding_ == Encoding::kUtf8 && isByteOrderMarkLike(p)) {
+        p += lengthOf(kByteOrderMark);
+      } else {
+        return p;
+      }
+    }
+  }
+
+  // TiXmlNode::Identify, with the DOCTYPE (to TinyXML an unknown node) told apart.
+  Kind identify(const char* p) const {
+    if (startsWithNoCase(p, kDeclarationStart, classes_)) return Kind::kDeclaration;
+    // Every other kind but the element starts with "<!".
+    if (p[1] == '!') {
+      if (startsWith(p, kCommentStart)) return Kind::kComment;
+      if (startsWith(p, kCdataStart)) return Kind::kCdata;
+      if (startsWith(p, kDoctypeStart)) return Kind::kDoctype;
+      return Kind::kUnknown;
+    }
+    if (isAlpha(p[1]) || p[1] == '_') return Kind::kElement;
+    return Kind::kUnknown;
+  }
+
+  // One turn of TiXmlDocument::Parse's loop: the node Identify names, parsed.
+  const char* topLevelNode(const char* p) {
+    const Kind kind = identify(p);
+    const char* const start = p;
+    if (kind == Kind::kElement) {
+      if (!inProlog_) noteDropped(start);
+      inProlog_ = false;
+      p = elementTree(p);
+      if (p != nullptr && extent_->rootEnd == WalkExtent::kNever) extent_->rootEnd = offset(p);
+      return p;
+    }
+    if (kind == Kind::kDoctype && inProlog_) return doctype(p);
+    if (kind != Kind::kDeclaration || encoding_ != Encoding::kUnknown) {
+      p = leaf(kind, p);
+    } else {
+      // The first declaration at the top level decides how TinyXML reads the rest.
+      EncodingName name;
+      p = declaration(p, &name);
+      encoding_ = name.encoding(classes_);
+      extent_->declaresLegacy = encoding_ == Encoding::kLegacy;
+      if (encoding_ == Encoding::kUtf8) extent_->utf8From = offset(start);
+    }
+    if (!isNoContent(kind, start, p)) noteDropped(start);
+    return p;
+  }
+
+  // Comments and processing instructions are no content of the tree wherever they stand,
+  // and before the root element neither are the declaration and the DOCTYPE; `end` is where
+  // the node's parse ended, null when it never did.
+  bool isNoContent(Kind kind, const char* start, const char* end) const {
+    if (end == nullptr) return false;
+    if (kind == Kind::kComment || isInstruction(kind, start, end)) return true;
+    return inProlog_ && (kind == Kind::kDeclaration || kind == Kind::kDoctype);
+  }
+
+  // TinyXML reads a processing instruction as an unknown node up to the first '>', or, when
+  // its target starts with "xml", as a declaration. One with a '>' inside comes in pieces,
+  // but none of them hides an element: each ends at a '>' of its own.
+  bool isInstruction(Kind kind, const char* start, const char* end) const {
+    const bool instructionLike =
+        (kind == Kind::kUnknown && start[1] == '?') ||
+        (kind == Kind::kDeclaration && isNameChar(start[lengthOf(kDeclarationStart)]));
+    return instructionLike && end != nullptr;
+  }
+
+  void noteDropped(const char* p) {
+    if (extent_->droppedOffset == WalkExtent::kNever) extent_->droppedOffset = offset(p);
+  }
+
+  std::size_t offset(const char* p) const { return static_cast<std::size_t>(p - text_); }
+
+  // Everything that is not an element, which TinyXML reads without recursion:
+  // TiXmlDeclaration::Parse, TiXmlComment::Parse, TiXmlText::Parse of a CDATA section and
+  // TiXmlUnknown::Parse (up to the first '>').
+  const char* leaf(Kind kind, const char* p) {
+    switch (kind) {
+      case Kind::kDeclaration:
+        return declaration(p, nullptr);
+      case Kind::kComment:
+        return pastEnd(p + lengthOf(kCommentStart), kCommentEnd);
+      case Kind::kCdata: {
+        const char* end = pastEnd(p + lengthOf(kCdataStart), kCdataEnd);
+        return end != nullptr && *end != '\0' ? end : nullptr;
+      }
+      default:
+        return after(std::strchr(p + 1, '>'), 1);
+    }
+  }
+
+  // TiXmlElement::Parse and ReadValue: an element with everything inside it, one depth
+  // counter standing for their recursion. An element counts at its own level whether or not
+  // it has content.
+  const char* elementTree(const char* p) {
+    extent_->depth = std::max(extent_->depth, 1);
+    bool opened = false;
+    if (maxDepth_ < 1) return stop(WalkVerdict::kTooDeep, p);
+    p = startTag(p, &opened);
+    int depth = opened ? 1 : 0;
+    while (p != nullptr && depth > 0) {
+      p = skipWhiteSpace(p);
+      if (*p == '\0') {
+        p = nullptr;
+      } else if (*p != '<') {
+        p = text(p);
+      } else if (p[1] == '/') {
+        p = endTag(p);
+        --depth;
+      } else if (identify(p) != Kind::kElement) {
+        const Kind kind = identify(p);
+        const char* const start = p;
+        p = leaf(kind, p);
+        if ((kind == Kind::kUnknown || kind == Kind::kDoctype) && !isInstruction(kind, start, p)) {
+          noteDropped(start);
+        }
+      } else {
+        extent_->depth = std::max(extent_->depth, depth + 1);
+        if (depth == maxDepth_) return stop(WalkVerdict::kTooDeep, p);
+        p = startTag(p, &opened);
+        if (opened) ++depth;
+      }
+    }
+    if (p == nullptr) extent_->openDepth = depth;
+    return p;
+  }
+
+  // `at` is the '<' of the element or DOCTYPE that ends the walk.
+  const char* stop(WalkVerdict verdict, const char* at) {
+    verdict_ = verdict;
+    extent_->stopOffset = static_cast<std::size_t>(at - text_);
+    return nullptr;
+  }
+
+  // TiXmlElement::Parse up to ReadValue: from '<' to past the '>' or "/>" that ends a start
+  // tag; `opened` tells which it was.
+  const char* startTag(const char* p, bool* opened) {
+    const char* const tag = p;
+    *opened = false;
+    p = readName(skipWhiteSpace(p + 1));
+    int attributes = 0;
+    while (p != nullptr && *p != '\0') {
+      p = skipWhiteSpace(p);
+      if (*p == '\0') return nullptr;
+      if (*p == '/') {
+        return p[1] == '>' ? p + 2 : nullptr;
+      }
+      if (*p == '>') {
+        *opened = true;
+        return p + 1;
+      }
+      p = attribute(p, nullptr);
+      if (p == nullptr) break;
+      extent_->attributes = std::max(extent_->attributes, ++attributes);
+      if (attributes > maxAttributes_) {
+        return stop(WalkVerdict::kTooManyAttributes, tag);
+      }
+    }
+    return nullptr;
+  }
+
+  // TiXmlElement::Parse after ReadValue: TinyXML accepts "</" name, white space, '>' and
+  // nothing else; the name's match with the start tag is left to it, as a mismatch only makes
+  // it stop.
+  const char* endTag(const char* p) const {
+    p += lengthOf(kEndTagStart);
+    while (*p != '\0' && isNameChar(*p)) ++p;
+    p = skipWhiteSpace(p);
+    return *p == '>' ? p + 1 : nullptr;
+  }
+
+  // TiXmlBase::ReadName. NUL is no name character, so the name ends before the padding; its
+  // eight-byte loads stay inside the buffer. Names are mostly short: a branch per block, not
+  // per byte.
+  const char* readName(const char* p) const {
+    if (!isAlpha(*p) && *p != '_') return nullptr;
+    for (;; p += 8) {
+      unsigned nameChars = 0;
+#pragma GCC unroll 8
+      for (unsigned i = 0; i < 8; ++i) nameChars |= unsigned{isNameChar(p[i])} << i;
+      if (nameChars != 0xFF) return p + __builtin_ctz(~nameChars);
+    }
+  }
+
+  // TiXmlAttribute::Parse: name, '=' and value; `value`, when given, collects the value.
+  const char* attribute(const char* p, EncodingName* value) const {
+    p = readName(skipWhiteSpace(p));
+    if (p == nullptr || *p == '\0') return nullptr;
+    // The usual name="value": neither '=' nor a quote is white space, so the skips below
+    // would not move.
+    if (p[0] == '=' && (p[1] == '"' || p[1] == '\'')) return quoted(p + 2, p[1], value);
+    p = skipWhiteSpace(p);
+    if (*p != '=') return nullptr;
+    p = skipWhiteSpace(p + 1);
+    if (*p == '\0') return nullptr;
+    if (*p == '\'' || *p == '"') return quoted(p + 1, *p, value);
+    // TinyXML also takes a value without quotes, up to white space, '/' or '>'.
+    for (; *p != '\0' && !isWhiteSpace(*p) && *p != '/' && *p != '>'; ++p) {
+      if (*p == '\'' || *p == '"') return nullptr;
+      if (value != nullptr) value->add(*p);
+    }
+    return *p != '\0' ? p : nullptr;
+  }
+
+  // TiXmlBase::ReadText of a quoted attribute value, from past the opening quote to past the
+  // closing one.
+  const char* quoted(const char* p, char quote, EncodingName* value) const {
+    while (p != nullptr && *p != '\0' && *p != quote) {
+      p = value == nullptr && isPlain(*p, utf8()) ? skipPlain(p, utf8()) : character(p, value);
+    }
+    if (p == nullptr || *p == '\0') return nullptr;
+    ++p;
+    return *p != '\0' ? p : nullptr;
+  }
+
+  // TiXmlText::Parse (ReadText up to '<'): text inside an element, up to the '<' that ends it.
+  const char* text(const char* p) const {
+    while (p != nullptr && *p != '\0' && *p != '<') {
+      if (isPlain(*p, utf8())) {
+        p = skipPlain(p, utf8());
+      } else {
+        p = isWhiteSpace(*p) ? p + 1 : character(p, nullptr);
+      }
+    }
+    if (p == nullptr || *p == '\0' || p[1] == '\0') return nullptr;
+    return p;
+  }
+
+  // One character as TinyXML's GetChar reads it. In UTF-8 it steps over a whole sequence as
+  // announced by its first byte, even across a NUL: the padding keeps that inside the buffer.
+  const char* character(const char* p, EncodingName* value) const {
+    const int length = utf8() ? utf8Length(*p) : 1;
+    if (length > 1) return p + length;
+    if (*p == '&') return skipEntity(p, value);
+    if (value != nullptr) value->add(*p);
+    return p + 1;
+  }
+
+  // TiXmlDeclaration::Parse: version, encoding and standalone as attributes, anything else
+  // skipped up to white space or '>'; `encodingName`, when given, collects the encoding.
+  const char* declaration(const char* p, EncodingName* encodingName) const {
+    p += lengthOf(kDeclarationStart);
+    while (p != nullptr && *p != '\0') {
+      if (*p == '>') return p + 1;
+      p = skipWhiteSpace(p);
+      if (*p == '\0') break;
+      if (startsWithNoCase(p, "version", classes_) || startsWithNoCase(p, "standalone", classes_)) {
+        p = attribute(p, nullptr);
+      } else if (startsWithNoCase(p, "encoding", classes_)) {
+        if (encodingName != nullptr) encodingName->clear();
+        p = attribute(p, encodingName);
+      } else {
+        while (*p != '\0' && *p != '>' && !isWhiteSpace(*p)) ++p;
+      }
+    }
+    return nullptr;
+  }
+
+  // TiXmlUnknown::Parse of a DOCTYPE in the prolog, which blanks what would end it early.
+  // The walk reads through pointers to const; this is its one write, into the text it was
+  // given.
+  const char* doctype(const char* start) {
+    const DoctypeEnd end = readDoctype(text_ + (start - text_));
+    return end.unterminated ? stop(WalkVerdict::kUnterminatedDoctype, start) : end.next;
+  }
+
+  bool utf8() const { return encoding_ == Encoding::kUtf8; }
+
+  const ByteClasses& classes_ = ByteClasses::current();
+  char* text_;
+  int maxDepth_;
+  int maxAttributes_;
+  WalkExtent* extent_;
+  Encoding encoding_;
+  bool inProlog_ = true;
+  WalkVerdict verdict_ = WalkVerdict::kReady;
+};
+
+}  // namespace
+
+WalkVerdict walkAsTinyXml(char* text, int maxDepth, int maxAttributes, bool utf8,
+                          WalkExtent* extent) {
+  *extent = WalkExtent();
+  return Walk(text, maxDepth, maxAttributes, utf8, extent).run();
+}
+
+}  // namespace xml
+}  // namespace dom
+}  // namespace data
+}  // namespace tolv

@@ -1,0 +1,66 @@
+#ifndef TOLV_DATA_SRC_DOM_XML_TINYXML_WALK_H
+#define TOLV_DATA_SRC_DOM_XML_TINYXML_WALK_H
+
+#include <cstddef>
+
+namespace tolv {
+namespace data {
+namespace dom {
+namespace xml {
+
+/// What a walk found.
+enum class WalkVerdict {
+  kReady,                ///< TinyXML may parse the text.
+  kTooDeep,              ///< Elements nest deeper than the maximum depth.
+  kTooManyAttributes,    ///< One element carries more than the maximum of attributes.
+  kUnterminatedDoctype,  ///< The DOCTYPE's internal subset or a literal in it never ends.
+};
+
+/// How far a walk got: the deepest element it met (counting the element itself, open or
+/// empty) and the most attributes on one element, up to just past a limit. The tests hold
+/// them against the document TinyXML builds.
+struct WalkExtent {
+  /// No offset.
+  static constexpr std::size_t kNever = static_cast<std::size_t>(-1);
+
+  int depth = 0;
+  int attributes = 0;
+  /// Where the walk stopped for a verdict other than kReady: the offset of the '<' that
+  /// starts the element or the DOCTYPE concerned.
+  std::size_t stopOffset = 0;
+  /// The text holds nothing but what TinyXML skips as white space.
+  bool blank = false;
+  /// From this offset on TinyXML counts a UTF-8 sequence as one column: 0 after a
+  /// byte-order mark or where TinyXML is told to read UTF-8, the '<' of a declaration that
+  /// names UTF-8, else kNever.
+  std::size_t utf8From = kNever;
+  /// A declaration names an encoding other than UTF-8, which TinyXML then reads byte by byte.
+  bool declaresLegacy = false;
+  /// The first thing TinyXML reads but keeps out of the tree, or kNever: an unknown node
+  /// (neither element, comment, CDATA, declaration nor processing instruction) anywhere; a
+  /// top-level CDATA section or text; after the root element anything but a comment or a
+  /// processing instruction. A comment or other markup that never ends counts too.
+  std::size_t droppedOffset = kNever;
+  /// Just past the end of the root element, or kNever.
+  std::size_t rootEnd = kNever;
+  /// Elements left open where the walk ran out of text.
+  int openDepth = 0;
+};
+
+/**
+ * Walks the NUL-terminated `text`, followed by at least 16 NUL bytes of padding, once the way
+ * TinyXML 2.6 will read it, without recursion or allocation, and measures into `extent`, from
+ * scratch, what TinyXML's recursion and attribute handling would cost; `utf8`: TinyXML is told to
+ * read UTF-8. It stops at the first element past `maxDepth` or with more than `maxAttributes`. It
+ * blanks a DOCTYPE's internal subset, which TinyXML cannot read past, keeping every line break so
+ * that TinyXML's line and column numbers stay those of the original text.
+ */
+WalkVerdict walkAsTinyXml(char* text, int maxDepth, int maxAttributes, bool utf8,
+                          WalkExtent* extent);
+
+}  // namespace xml
+}  // namespace dom
+}  // namespace data
+}  // namespace tolv
+
+#endif  // TOLV_DATA_SRC_DOM_XML_TINYXML_WALK_H
