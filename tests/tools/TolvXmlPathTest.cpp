@@ -89,6 +89,10 @@ const PathCase kPathCases[] = {
     {"NoSuchValue", {"--get", "//book[@lang='es']"}, 3, "", notFound("//book[@lang='es']")},
     {"NoElementHasTwo", {"--get", "//title[2]"}, 3, "", notFound("//title[2]")},
     {"NoSuchName", {"--get", "shop/box"}, 3, "", notFound("shop/box")},
+    {"NoMatchHasText", {"--get", "//book/text()"}, 3, "", notFound("//book/text()")},
+    // Differs by design: TinyXML keeps no text of white space alone, where XPath selects the
+    // white space between shop's children as text nodes.
+    {"WhiteSpaceIsNoText", {"--get", "shop/text()"}, 3, "", notFound("shop/text()")},
     // What XPath has and --get has not, and forms no reader takes.
     {"Parent",
      {"--get", "shop/.."},

@@ -269,6 +269,14 @@ const Invocation kInvocations[] = {
      0,
      "/usr/share/fonts\nfonts\n~/.fonts\n",
      ""},
+    // One line per element, its condensed text (see XmlNode::getText()), where XPath gives
+    // "z  " and "tail" as text nodes of their own; an element without text gives no line.
+    {"GetTextOfMixedContent",
+     {"--get", "a/b/text()", "-"},
+     "<a><b>z  <c/>tail</b><b/><b>x</b></a>",
+     0,
+     "ztail\nx\n",
+     ""},
     {"GetTextAsJson",
      {"--json", "--get", "fontconfig/include/text()", "fonts.xml", "-"},
      "<fontconfig><include>a\"b</include></fontconfig>",
