@@ -216,7 +216,6 @@ int mostAttributesOf(const NodePtr& node) {
   return most;
 }
 
-
 TEST_P(XmlSerializerLimitTest, RefusesTextsOverTheLimits) {
   const LimitCase& c = GetParam();
   XmlSerializer serializer;
