@@ -12,9 +12,10 @@
 namespace tolv {
 namespace bench {
 
+/// A case's run on one input.
 using CaseFunction = std::function<void(benchmark::State&, const Input&)>;
 
-// Which inputs a case runs on.
+/// Which inputs a case runs on.
 enum Scope : unsigned {
   kOnMain = 1,           ///< the generated inputs and the real files
   kOnGrowth = 2,         ///< the inputs that only measure growth
@@ -22,6 +23,7 @@ enum Scope : unsigned {
   kOnMaxAttributes = 8,  ///< the element with the most attributes (part of the main inputs)
 };
 
+/// One row of the table: what it is called and divided by, what it runs and on what.
 struct Case {
   CaseInfo info;
   CaseFunction run;

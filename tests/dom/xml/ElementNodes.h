@@ -1,8 +1,8 @@
 #ifndef TOLV_DATA_TESTS_DOM_XML_ELEMENTNODES_H
 #define TOLV_DATA_TESTS_DOM_XML_ELEMENTNODES_H
 
-// Nodes made over bare TinyXML elements, as the serializer makes them, for the tests of
-// XmlNode that need no parse.
+// Nodes made over TinyXML elements the tests hold, as the serializer makes them over the
+// elements of its document, for the tests of XmlNode.
 #include <tinyxml.h>
 
 #include <string>
