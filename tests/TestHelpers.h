@@ -48,6 +48,13 @@ inline std::string render(const INode& node) {
 /// As render(const INode&); "<none>" for an empty handle.
 inline std::string render(const NodePtr& node) { return node ? render(*node) : "<none>"; }
 
+/// The number of elements in the tree below `node`, `node` among them.
+inline int countElements(const NodePtr& node) {
+  int count = 1;
+  for (const NodePtr& child : node->getNodes()) count += countElements(child);
+  return count;
+}
+
 /// `piece` `count` times over.
 inline std::string repeat(const std::string& piece, int count) {
   std::string text;
