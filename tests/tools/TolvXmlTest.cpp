@@ -108,14 +108,26 @@ bool openTerminal(int* controller, int* terminal) {
   return ::openpty(controller, terminal, nullptr, &mode, nullptr) == 0;
 }
 
-// Whether a child may become the user nobody, where the test runs as root.
-bool canDropPrivileges() {
-  if (::getuid() != 0) return true;
+// Whether a child may become the user nobody and then finds `check` true.
+template <typename Check>
+bool holdsAsNobody(Check check) {
   const pid_t child = ::fork();
-  if (child == 0) ::_exit(::setgid(65534) == 0 && ::setuid(65534) == 0 ? 0 : 1);
+  if (child == 0) ::_exit(::setgid(65534) == 0 && ::setuid(65534) == 0 && check() ? 0 : 1);
   int status = 0;
   return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) &&
          WEXITSTATUS(status) == 0;
+}
+
+// Whether a child may become the user nobody, where the test runs as root.
+bool canDropPrivileges() {
+  return ::getuid() != 0 || holdsAsNobody([] { return true; });
+}
+
+// Whether the user nobody may enter `folder`, where the test runs as root: a TMPDIR of root's
+// own (in a home folder, or made by mktemp -d) keeps every other user out of the scratch files.
+bool nobodyMayEnter(const std::string& folder) {
+  return ::getuid() != 0 ||
+         holdsAsNobody([&folder] { return ::access(folder.c_str(), X_OK) == 0; });
 }
 
 bool terminalAvailable() {
@@ -807,6 +819,10 @@ TEST_P(TolvXmlTest, PrintsAndExitsAsExpected) {
   }
   if (invocation.setting == Setting::kUnprivileged && !canDropPrivileges()) {
     GTEST_SKIP() << "runs as root and cannot become another user";
+  }
+  if (invocation.setting == Setting::kUnprivileged && !nobodyMayEnter(scratchFolder())) {
+    GTEST_SKIP() << "the user nobody may not enter " << testing::TempDir()
+                 << "; a TMPDIR that everyone may enter lets this test run";
   }
   const bool full =
       invocation.setting == Setting::kOutputFull || invocation.setting == Setting::kErrorsFull;
