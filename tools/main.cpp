@@ -46,8 +46,9 @@ const char kHelp[] =
     "                   text: JSON Lines, one JSON value alone on each line\n"
     "  --events         print the notifications as they fire (node NAME, attribute NAME)\n"
     "  --get PATH       print every element PATH selects (below), in document order; with\n"
-    "                   /text() or @ATTR at its end each one's text or that attribute's\n"
-    "                   value, one a line, as they are unless standard output is a terminal\n"
+    "                   /text() or @ATTR at its end the text or that attribute's value of\n"
+    "                   each one that has it, one a line, as they are unless standard output\n"
+    "                   is a terminal\n"
     "  --check          load every FILE, and every file below a directory named *.xml in any\n"
     "                   case; print failures, warnings and a summary line. A document\n"
     "                   passes when the library loads it, that is when TinyXML reads it within\n"
@@ -70,7 +71,7 @@ const char kHelp[] =
     "  [N]       the N-th (from 1) of a step's matches among the children of one element\n"
     "  [@X]      only those that have the attribute X\n"
     "  [@X='V']  only those whose attribute X is V (or \"V\"); filters apply in order\n"
-    "  /text()   at the end: the text of each match\n"
+    "  /text()   at the end: the text of each match that has text\n"
     "  @X, /@X   at the end: the value of X, of each match that has it\n"
     "A NAME holds letters, digits, _ - . : and bytes from 0x80, and starts with neither a\n"
     "digit, - nor . Any other PATH is wrong usage, shown with a caret where it stops.\n"
@@ -192,7 +193,10 @@ class DocumentPrinter {
       if (query.target == PathQuery::Target::kNode) {
         printNode(*node);
       } else if (query.target == PathQuery::Target::kText) {
-        printValue(dom::xml::getText(node));
+        // As XPath selects text nodes: an element without text gives none.
+        const std::string text = dom::xml::getText(node);
+        if (text.empty()) continue;
+        printValue(text);
       } else if (node->getAttributes().find(query.attribute) != node->getAttributes().end()) {
         printValue(tolv::tools::valueText(node->getAttributeValue(query.attribute)));
       } else {
