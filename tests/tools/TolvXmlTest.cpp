@@ -19,6 +19,7 @@ namespace {
 using tolv::data::dom::test::nested;
 using tolv::data::dom::test::withAttributes;
 using tolv::tools::test::canDropPrivileges;
+using tolv::tools::test::nobodyMayEnter;
 using tolv::tools::test::RunResult;
 using tolv::tools::test::runTool;
 using tolv::tools::test::scratchPath;
@@ -620,6 +621,10 @@ TEST_P(TolvXmlTest, PrintsAndExitsAsExpected) {
   }
   if (invocation.setting == Setting::kUnprivileged && !canDropPrivileges()) {
     GTEST_SKIP() << "runs as root and cannot become another user";
+  }
+  if (invocation.setting == Setting::kUnprivileged && !nobodyMayEnter(scratchFolder())) {
+    GTEST_SKIP() << "the user nobody may not enter " << testing::TempDir()
+                 << "; a TMPDIR that everyone may enter lets this test run";
   }
   const bool full =
       invocation.setting == Setting::kOutputFull || invocation.setting == Setting::kErrorsFull;
