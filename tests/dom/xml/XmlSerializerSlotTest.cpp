@@ -471,7 +471,9 @@ TEST(XmlSerializerThreadTest, WeakLocksDuringTheReleaseSeeWholeChildren) {
   }
   EXPECT_EQ(broken, 0) << "of " << locked << " locks, " << lockedDuringRelease
                        << " of them once the release had begun";
-  if (std::thread::hardware_concurrency() > 1) EXPECT_GT(lockedDuringRelease, 0);
+  if (std::thread::hardware_concurrency() > 1) {
+    EXPECT_GT(lockedDuringRelease, 0);
+  }
 }
 
 }  // namespace
