@@ -114,8 +114,9 @@ class PlainNode : public INode {
   /// A handle to a new PlainNode named `name`.
   static NodePtr make(const std::string& name) { return SharedPtr<PlainNode>(new PlainNode(name)); }
 
+  /// Ignores an empty handle and this node itself, as INode says.
   void addNode(NodePtr node) override {
-    if (node) children_.push_back(std::move(node));
+    if (node && node.get() != this) children_.push_back(std::move(node));
   }
   NodePtr getNodeByName(const std::string& name) const override {
     for (const NodePtr& child : children_) {

@@ -454,6 +454,16 @@ const Invocation kInvocations[] = {
      "",
      false,
      Setting::kErrorsFull},
+    {"LostWarningOfJsonFails",
+     {"--json", "partly.xml"},
+     "",
+     1,
+     "{\"file\":\"partly.xml\",\"loaded\":true,\"status\":\"LoadedPartly\",\"description\":\"a "
+     "second top-level element is not part of the tree\",\"line\":2,\"column\":1}\n"
+     "{\"name\":\"first\",\"attributes\":{},\"children\":[]}\n",
+     "",
+     false,
+     Setting::kErrorsFull},
     {"LostStatsFail", {"--stats", "small.xml"}, "", 1, kSmallTree, "", false, Setting::kErrorsFull},
     {"CheckWithLostFailureFails",
      {"--check", "malformed.xml", "small.xml"},

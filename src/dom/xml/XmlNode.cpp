@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <new>
 #include <typeinfo>
 #include <utility>
 
@@ -78,6 +79,23 @@ bool elementHasName(const TiXmlElement* element, const std::string& name) {
 // drains them; null when no release runs.
 thread_local XmlNode::NodeList* pendingRelease = nullptr;
 
+// Moves the handles of `children` to the end of `pending`, which grows as push_back() would
+// grow it. Where it cannot grow, the children are released here and now, one stack frame
+// deeper: a destructor must not throw, and a release under memory pressure still ends.
+void handOver(XmlNode::NodeList* children, XmlNode::NodeList* pending) {
+  const std::size_t needed = pending->size() + children->size();
+  if (needed > pending->capacity()) {
+    try {
+      pending->reserve(std::max(needed, 2 * pending->capacity()));
+    } catch (const std::bad_alloc&) {
+      children->clear();
+      return;
+    }
+  }
+  std::move(children->begin(), children->end(), std::back_inserter(*pending));
+  children->clear();
+}
+
 }  // namespace
 
 XmlNode::XmlNode(TiXmlElement* element) : element_(element) { parse(element); }
@@ -108,11 +126,12 @@ XmlNode& XmlNode::operator=(const XmlNode& other) {
 // its children's handles to the outermost one, which releases them one at a time, so the
 // stack stays flat however deep the tree is. A destructor runs only once no handle and no
 // weak lock can reach its node, and it touches no handle's count but by releasing it: a
-// weak lock on another thread gets a whole child or none.
+// weak lock on another thread gets a whole child or none. Only the outermost destructor on
+// a thread drains, so a release on one thread never takes over handles of another's.
 XmlNode::~XmlNode() {
   attributes_.clear();
   if (pendingRelease != nullptr) {
-    std::move(children_.begin(), children_.end(), std::back_inserter(*pendingRelease));
+    handOver(&children_, pendingRelease);
     return;
   }
   NodeList pending;

@@ -7,8 +7,10 @@
 #include <boost/weak_ptr.hpp>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "ElementNodes.h"
+#include "FailingAllocations.h"
 
 namespace {
 
@@ -100,6 +102,33 @@ TEST(XmlNodeLifetimeTest, DeepChainIsReleasedOnASmallStack) {
     ++below;
   }
   EXPECT_EQ(below, static_cast<std::size_t>(kDepth - 1 - kDepth / 2));
+}
+
+// A release whose list of children still to release cannot grow releases them where it
+// stands instead: no destructor throws, and every node goes. Here the list cannot take the
+// 1,000 children of one node, nor later grow to 1,000 grandchildren.
+TEST(XmlNodeLifetimeTest, ReleaseEndsWhenItsListCannotGrow) {
+  TiXmlElement element("e");
+  NodePtr root = nodeFor(&element);
+  NodePtr wide = nodeFor(&element);
+  root->addNode(wide);
+  std::vector<boost::weak_ptr<INode>> watched{wide};
+  for (int i = 0; i < 1000; ++i) {
+    NodePtr child = nodeFor(&element);
+    child->addNode(nodeFor(&element));
+    watched.push_back(child);
+    watched.push_back(child->getNodes().front());
+    wide->addNode(child);
+  }
+  wide.reset();
+  int failures = 0;
+  {
+    const FailingAllocations failing(1000 * sizeof(NodePtr));
+    root.reset();
+    failures = failing.failures();
+  }
+  EXPECT_GE(failures, 2);
+  for (const boost::weak_ptr<INode>& node : watched) EXPECT_TRUE(node.expired());
 }
 
 }  // namespace

@@ -6,8 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <future>
@@ -128,7 +130,7 @@ TEST_F(XmlSerializerFileTest, FileOfSizeZeroIsReadToItsEnd) {
   const std::string comm = "/proc/thread-self/comm";
   struct stat status = {};
   if (::stat(comm.c_str(), &status) != 0) GTEST_SKIP() << "no /proc";
-  ASSERT_EQ(status.st_size, 0);
+  if (status.st_size != 0) GTEST_SKIP() << comm << " gives a size of " << status.st_size;
   char oldName[16] = {};
   ASSERT_EQ(pthread_getname_np(pthread_self(), oldName, sizeof oldName), 0);
   ASSERT_EQ(pthread_setname_np(pthread_self(), "<r><a/><b/></r>"), 0);
@@ -141,10 +143,55 @@ TEST_F(XmlSerializerFileTest, FileOfSizeZeroIsReadToItsEnd) {
   EXPECT_EQ(serializer_.getLoadReport().description, "empty");
 }
 
+// How far this process has read through a descriptor open on `path`, from
+// /proc/self/fdinfo; -1 while it holds none.
+long long readPositionOf(const std::filesystem::path& path) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  for (fs::directory_iterator it("/proc/self/fd", error), end; !error && it != end;
+       it.increment(error)) {
+    std::error_code linkError;
+    if (fs::read_symlink(it->path(), linkError) != path) continue;
+    std::ifstream info("/proc/self/fdinfo/" + it->path().filename().string());
+    std::string key;
+    long long position = -1;
+    if (info >> key >> position && key == "pos:") return position;
+  }
+  return -1;
+}
+
+// A file cut short while it is read is refused. It is cut once the first piece of it is in;
+// a cut that comes only after the whole file was read loads it, and the test tries again.
+TEST_F(XmlSerializerFileTest, FileCutShortWhileReadIsRefused) {
+  if (::access("/proc/self/fdinfo", R_OK) != 0) GTEST_SKIP() << "no /proc";
+  const std::string text = "<a>" + std::string(std::size_t{40} << 20, ' ') + "</a>";
+  const std::filesystem::path path = std::filesystem::canonical(write("shrinking.xml", text));
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    if (attempt > 0) write("shrinking.xml", text);
+    std::atomic<bool> read{false};
+    auto cut = std::async(std::launch::async, [&] {
+      while (!read.load() && readPositionOf(path) <= 0) {
+      }
+      return ::truncate(path.c_str(), off_t{1} << 20) == 0;
+    });
+    const bool loaded = serializer_.parse(path.string(), false);
+    read.store(true);
+    ASSERT_TRUE(cut.get());
+    if (loaded) continue;
+    EXPECT_EQ(serializer_.getLoadReport().status, LoadStatus::kUnreadable);
+    EXPECT_EQ(serializer_.getLoadReport().description,
+              "cannot be read: the file shrank while read");
+    return;
+  }
+  GTEST_SKIP() << "the file was read whole before it could be cut, 20 times";
+}
+
 // Files under /sys give their size as a page and hold less: they read as their text does.
+// A container may have no /sys, or one whose files are plain copies.
 TEST_F(XmlSerializerFileTest, FileClaimingMoreThanItHoldsReadsAsItsText) {
-  for (const char* path :
-       {"/sys/devices/system/cpu/online", "/sys/kernel/mm/transparent_hugepage/enabled"}) {
+  if (::access("/sys/devices", R_OK) != 0) GTEST_SKIP() << "no /sys";
+  for (const char* path : {"/sys/devices/system/cpu/online", "/sys/devices/system/cpu/possible",
+                           "/sys/kernel/mm/transparent_hugepage/enabled"}) {
     std::ifstream file(path, std::ios::binary);
     const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
     struct stat status = {};

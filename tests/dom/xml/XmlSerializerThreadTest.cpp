@@ -50,7 +50,11 @@ TEST(XmlSerializerThreadTest, SerializersPerThreadAndSharedHandles) {
 }
 
 // While one thread drops the last handle to a tree, another locks weak handles to its
-// children: a lock gives a whole child, with its own children, or nothing.
+// children: a lock gives a whole child, with its own children, or nothing. A release that
+// empties a child's list after looking at its count fails here, in thousands of the
+// millions of locks, and ThreadSanitizer reports it. The locks made once the release has
+// begun are counted: where two threads can run at once, some must fall there, or the test
+// has not tried what it is for.
 TEST(XmlSerializerThreadTest, WeakLocksDuringTheReleaseSeeWholeChildren) {
   constexpr int kChildren = 64;
   constexpr int kRounds = 2000;
@@ -59,6 +63,7 @@ TEST(XmlSerializerThreadTest, WeakLocksDuringTheReleaseSeeWholeChildren) {
   xml += "</root>";
   XmlSerializer serializer;
   long locked = 0;
+  long lockedDuringRelease = 0;
   int broken = 0;
   for (int round = 0; round < kRounds; ++round) {
     ASSERT_TRUE(serializer.parseData(xml, false));
@@ -66,9 +71,11 @@ TEST(XmlSerializerThreadTest, WeakLocksDuringTheReleaseSeeWholeChildren) {
     serializer.reset();
     std::vector<boost::weak_ptr<INode>> children(root->getNodes().begin(), root->getNodes().end());
     std::atomic<bool> go{false};
+    std::atomic<bool> releasing{false};
     std::thread dropper([&] {
       while (!go.load()) {
       }
+      releasing.store(true);
       root.reset();
     });
     go.store(true);
@@ -79,12 +86,17 @@ TEST(XmlSerializerThreadTest, WeakLocksDuringTheReleaseSeeWholeChildren) {
         if (!child) continue;
         anyAlive = true;
         ++locked;
+        if (releasing.load()) ++lockedDuringRelease;
         if (child->getNodes().size() != 2) ++broken;
       }
     }
     dropper.join();
   }
-  EXPECT_EQ(broken, 0) << "of " << locked << " locks";
+  EXPECT_EQ(broken, 0) << "of " << locked << " locks, " << lockedDuringRelease
+                       << " of them once the release had begun";
+  if (std::thread::hardware_concurrency() > 1) {
+    EXPECT_GT(lockedDuringRelease, 0);
+  }
 }
 
 }  // namespace
