@@ -27,6 +27,7 @@ using tolv::data::dom::test::countElements;
 using tolv::data::dom::test::NotificationRecorder;
 using tolv::data::dom::test::render;
 using tolv::data::dom::test::textOf;
+using tolv::data::dom::xml::LoadStatus;
 using tolv::data::dom::xml::XmlSerializer;
 using Events = std::vector<std::string>;
 
