@@ -174,7 +174,9 @@ TEST(LoadReportFileTest, FilesThatHoldNoText) {
     std::string description;
   } cases[] = {
       {dir.path() + "/missing.xml", LoadStatus::kNoSuchFile, "no such file"},
-      {file + "/below-a-file.xml", LoadStatus::kNoSuchFile, "no such file"},
+      {file + "/below-a-file.xml", LoadStatus::kNoSuchFile,
+       "a part of the path is not a directory"},
+      {file + "/", LoadStatus::kNoSuchFile, "a part of the path is not a directory"},
       {file + std::string("\0.x", 3), LoadStatus::kNoSuchFile, "no such file"},
       {dir.path(), LoadStatus::kNotRegularFile, "not a regular file"},
       {dir.path() + "/fifo", LoadStatus::kNotRegularFile, "not a regular file"},

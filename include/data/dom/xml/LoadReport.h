@@ -14,7 +14,7 @@ enum class LoadStatus {
   kNothingLoaded,        ///< No parse yet, or reset() since.
   kLoaded,               ///< The whole text was read into the tree.
   kLoadedPartly,         ///< Loaded, but TinyXML kept content of the text out of the tree.
-  kNoSuchFile,           ///< The file does not exist.
+  kNoSuchFile,           ///< The file does not exist, or a part of its path is no directory.
   kNotRegularFile,       ///< A directory, FIFO, device or socket.
   kUnreadable,           ///< The file exists but cannot be opened or read.
   kEmpty,                ///< Nothing but white space, or an empty file.
