@@ -57,6 +57,24 @@ boost::shared_ptr<void> shareState(const Signal& signal) {
   return Access::of(signal);
 }
 
+// The first element among `node` and the siblings after it, or null. TinyXML's
+// FirstChildElement() and NextSiblingElement() are calls into TinyXML for every node they
+// pass; the accessors used here are inline.
+TiXmlElement* elementFrom(TiXmlNode* node) {
+  while (node != nullptr && node->Type() != TiXmlNode::TINYXML_ELEMENT) {
+    node = node->NextSibling();
+  }
+  return static_cast<TiXmlElement*>(node);
+}
+
+TiXmlElement* firstChildElement(TiXmlElement& element) {
+  return elementFrom(element.FirstChild());
+}
+
+TiXmlElement* nextSiblingElement(TiXmlElement& element) {
+  return elementFrom(element.NextSibling());
+}
+
 }  // namespace
 
 XmlSerializer::XmlSerializer() = default;
@@ -194,9 +212,9 @@ bool XmlSerializer::parseNode(const SharedPtr<XmlNode>& root,
   const auto start = [this, &unfinished, &effects](SharedPtr<XmlNode> made) {
     TiXmlElement* const element = made->getXmlElem();
     if (!notify(made, *element, effects)) return false;
-    TiXmlElement* const firstChild = element->FirstChildElement();
+    TiXmlElement* const firstChild = firstChildElement(*element);
     std::size_t count = 0;
-    for (TiXmlElement* e = firstChild; e != nullptr; e = e->NextSiblingElement()) ++count;
+    for (TiXmlElement* e = firstChild; e != nullptr; e = nextSiblingElement(*e)) ++count;
     if (count != 0) made->children_.reserve(made->children_.size() + count);
     unfinished.push_back({std::move(made), firstChild});
     return true;
@@ -211,7 +229,7 @@ bool XmlSerializer::parseNode(const SharedPtr<XmlNode>& root,
       continue;
     }
     TiXmlElement* const element = top.nextChild;
-    top.nextChild = element->NextSiblingElement();
+    top.nextChild = nextSiblingElement(*element);
     if (!start(boost::make_shared<XmlNode>(element, document, XmlNode::SerializerKey()))) {
       return false;
     }
