@@ -69,7 +69,8 @@ class SortedAttributes {
     }
   }
 
-  const TiXmlAttribute* onStack_[kOnStack] = {};
+  // Only the first size() entries are ever read: no need to clear the rest for every node.
+  const TiXmlAttribute* onStack_[kOnStack];
   Vector<const TiXmlAttribute*> heap_;
   const TiXmlAttribute** begin_ = nullptr;
   const TiXmlAttribute** end_ = nullptr;
