@@ -97,9 +97,7 @@ thread_local XmlNode::NodeList* pendingRelease = nullptr;
 
 // A handle that points at the element without owning anything: the aliasing form with an
 // empty owner.
-XmlNode::XmlNode(TiXmlElement* element) : element_(SharedPtr<void>(), element) {
-  parse(element);
-}
+XmlNode::XmlNode(TiXmlElement* element) : element_(SharedPtr<void>(), element) { parse(element); }
 
 // The element handle shares the document's count, so the document lives as long as the node.
 XmlNode::XmlNode(TiXmlElement* element, SharedPtr<TiXmlDocument> document)
@@ -171,8 +169,8 @@ void XmlNode::addNode(NodePtr node) {
 NodePtr XmlNode::getNodeByName(const std::string& name) const {
   for (const NodePtr& child : children_) {
     const XmlNode* const xmlChild = withOwnName(*child);
-    const bool match =
-        xmlChild != nullptr ? elementHasName(xmlChild->element_.get(), name) : child->getName() == name;
+    const bool match = xmlChild != nullptr ? elementHasName(xmlChild->element_.get(), name)
+                                           : child->getName() == name;
     if (match) return child;
   }
   return NodePtr();

@@ -71,9 +71,7 @@ TiXmlElement* elementFrom(TiXmlNode* node) {
   return static_cast<TiXmlElement*>(node);
 }
 
-TiXmlElement* firstChildElement(TiXmlElement& element) {
-  return elementFrom(element.FirstChild());
-}
+TiXmlElement* firstChildElement(TiXmlElement& element) { return elementFrom(element.FirstChild()); }
 
 TiXmlElement* nextSiblingElement(TiXmlElement& element) {
   return elementFrom(element.NextSibling());
@@ -201,8 +199,7 @@ bool XmlSerializer::buildTree() {
 // are dropped and only finished subtrees stay attached. Nodes take their share of the
 // document from `document`, which stays even when a slot resets or destroys the serializer.
 bool XmlSerializer::parseNode(const SharedPtr<XmlNode>& root,
-                              const SharedPtr<TiXmlDocument>& document,
-                              SlotEffects& effects) {
+                              const SharedPtr<TiXmlDocument>& document, SlotEffects& effects) {
   struct Unfinished {
     SharedPtr<XmlNode> node;
     TiXmlElement* nextChild;
