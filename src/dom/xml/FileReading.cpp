@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -73,9 +74,36 @@ bool shrank(int file, std::size_t sizeHint) {
   return ::fstat(file, &status) != 0 || static_cast<std::size_t>(status.st_size) < sizeHint;
 }
 
-// Reads the bytes of `file` to its end, or up to the piece that holds a NUL byte. Whatever
-// follows the first NUL byte is no part of the text; in a wide encoding NUL bytes are part of
-// its characters, and the text ends at its first NUL character once transcoded.
+// Bytes of one character of `encoding`: 1 for an 8-bit text.
+std::size_t unitWidth(WideEncoding encoding) {
+  switch (encoding) {
+    case WideEncoding::kNone:
+      return 1;
+    case WideEncoding::kUtf16LittleEndian:
+    case WideEncoding::kUtf16BigEndian:
+      return 2;
+    default:
+      return 4;
+  }
+}
+
+// Whether the bytes from `scanned` to `filled` finish a unit of `width` NUL bytes that starts
+// at a multiple of `width`: a NUL byte of an 8-bit text, a NUL character of a wide one (its
+// byte-order mark is one unit, so units are counted from the first byte either way). A unit
+// cut by `filled` is looked at again once the rest of it is in.
+bool endsText(const char* buffer, std::size_t scanned, std::size_t filled, std::size_t width) {
+  if (width == 1) return std::memchr(buffer + scanned, '\0', filled - scanned) != nullptr;
+  for (std::size_t unit = scanned - scanned % width; unit + width <= filled; unit += width) {
+    if (std::all_of(buffer + unit, buffer + unit + width, [](char c) { return c == '\0'; })) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Reads the bytes of `file` to its end, or up to the piece that ends its text: whatever
+// follows the first NUL byte of an 8-bit text, or the first NUL character of a wide one, is
+// no part of it. The encoding is told by the first bytes, which the first piece holds.
 LoadReport readPieces(int file, std::size_t sizeHint, PreparedText* text) {
   std::size_t capacity = firstCapacity(sizeHint);
   char* buffer = text->prepareBuffer(capacity);
@@ -83,10 +111,8 @@ LoadReport readPieces(int file, std::size_t sizeHint, PreparedText* text) {
   std::size_t scanned = 0;
   for (;;) {
     if (filled == capacity) {
-      if (wideEncodingOf(buffer, filled) == WideEncoding::kNone &&
-          std::memchr(buffer + scanned, '\0', filled - scanned) != nullptr) {
-        break;
-      }
+      const std::size_t width = unitWidth(wideEncodingOf(buffer, filled));
+      if (endsText(buffer, scanned, filled, width)) break;
       scanned = filled;
       capacity = grownCapacity(capacity, sizeHint);
       buffer = text->growBuffer(capacity);

@@ -14,9 +14,10 @@ namespace xml {
 /**
  * Reads the file `fileName` into `text` with its line ends normalized, as TinyXML's LoadFile
  * does, but to the file's end whatever size it claims, and up to its first NUL byte. The
- * bytes of a wide encoding are kept as they are: their line ends are normalized once they
- * are transcoded. Only a regular file is opened. Gives kLoaded, or why the file could not be
- * read (kNoSuchFile, kNotRegularFile, kUnreadable) with no place.
+ * bytes of a wide encoding are kept as they are, read up to the piece that holds its first
+ * NUL character: their line ends are normalized once they are transcoded. Only a regular file is
+ * opened. Gives kLoaded, or why the file could not be read (kNoSuchFile, kNotRegularFile,
+ * kUnreadable) with no place.
  */
 LoadReport readFile(const std::string& fileName, PreparedText* text);
 

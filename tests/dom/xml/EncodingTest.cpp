@@ -1,12 +1,14 @@
 // How the serializer reads a text's encoding: UTF-16 and UTF-32 transcoded to UTF-8, texts
 // that declare no encoding read as UTF-8 when they are UTF-8, and everything else as bytes.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <ostream>
 #include <string>
 
 #include <tolv/data/dom/xml/XmlSerializer.h>
 
+#include "FailingAllocations.h"
 #include "TestHelpers.h"
 
 namespace {
@@ -167,15 +169,34 @@ TEST(WideEncodingTextTest, EndsAtItsFirstNulCharacter) {
   });
 }
 
-// A file is read in pieces and, in an 8-bit encoding, no further than the piece that holds a
-// NUL byte; in UTF-16 every piece holds one, and the whole file is still read.
-TEST(WideEncodingTextTest, FileLargerThanItsFirstPieceIsReadWhole) {
-  const std::string text = "<r>" + std::string(std::size_t{9} << 20, 'x') + "<e/></r>";
-  const ScratchDir dir;
-  XmlSerializer serializer;
-  ASSERT_TRUE(serializer.parse(dir.write("large.xml", encode(text, kUtf16Le)), false))
-      << serializer.getLoadReport().description;
-  EXPECT_TRUE(serializer.getDocumentNode()->getNodeByName("e"));
+// A file is read in pieces up to the one that holds its first NUL character. Zero bytes
+// that are no NUL character stop nothing: U+0100 next to a space makes a run of them across
+// two units, within the first piece of a text that goes on past it. A sparse file of 64 GiB
+// behind the text loads as the text alone, reading no more than it did: a buffer of 1 GiB is
+// never asked for.
+TEST(WideEncodingTextTest, FileIsReadUpToItsFirstNulCharacter) {
+  for (const Form& form : {kUtf16Le, Form{4, true, true}}) {
+    SCOPED_TRACE(form.width);
+    const std::size_t firstPiece = std::size_t{16} << 20;
+    const std::string text = "<r> \xC4\x80 " +
+                             std::string(firstPiece / static_cast<std::size_t>(form.width), 'x') +
+                             "<e/></r>";
+    const ScratchDir dir;
+    const std::string path = dir.write("large.xml", encode(text, form));
+    XmlSerializer serializer;
+    ASSERT_TRUE(serializer.parse(path, false)) << serializer.getLoadReport().description;
+    EXPECT_TRUE(serializer.getDocumentNode()->getNodeByName("e"));
+    const std::string short_ = dir.write("short.xml", encode("<r>\n<e/></r>", form));
+    ASSERT_TRUE(serializer.parse(short_, false));
+    const std::string whole = dump(serializer.getDocumentNode());
+    ASSERT_EQ(truncate(short_.c_str(), off_t{64} << 30), 0);
+    const FailingAllocations noLargeBuffer(std::size_t{1} << 30);
+    ASSERT_TRUE(serializer.parse(short_, false)) << serializer.getLoadReport().description;
+    EXPECT_EQ(dump(serializer.getDocumentNode()), whole);
+    EXPECT_EQ(static_cast<int>(serializer.getLoadReport().status),
+              static_cast<int>(LoadStatus::kLoaded));
+    EXPECT_EQ(noLargeBuffer.failures(), 0);
+  }
 }
 
 struct RefusedCase {
