@@ -1,5 +1,6 @@
 #include "Options.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -72,10 +73,15 @@ bool takeOnce(const char* name, bool* given, std::string* error) {
   return true;
 }
 
+bool isDigits(const char* value) {
+  return *value != '\0' && std::all_of(value, value + std::strlen(value),
+                                       [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Digits only: strtol() alone would take leading white space and a sign too.
 bool parseJobs(const char* value, Options* options, std::string* error) {
-  char* end = nullptr;
-  const long jobs = value != nullptr ? std::strtol(value, &end, 10) : 0;
-  if (value == nullptr || *value == '\0' || *end != '\0' || jobs < 1 || jobs > 4096) {
+  const long jobs = value != nullptr && isDigits(value) ? std::strtol(value, nullptr, 10) : 0;
+  if (jobs < 1 || jobs > 4096) {
     *error = "-j needs a number of threads from 1 to 4096";
     return false;
   }
