@@ -29,6 +29,20 @@ std::string standardInputFailure(int error) {
   return std::string("standard input cannot be read: ") + std::strerror(error);
 }
 
+// A text ends at its first NUL byte, or in UTF-16 or UTF-32 at its first NUL character, a
+// unit of NUL bytes at a multiple of its width. Four NUL bytes at a multiple of four end it
+// in each of them, whichever the library finds: the offset past the first such word that
+// ends at or after `from`, npos while there is none. Standard input may be endless, as
+// /dev/zero is; read up to there, it gives the same text as read to its end.
+std::size_t endOfEveryText(const std::string& bytes, std::size_t from) {
+  constexpr std::size_t kWord = 4;
+  constexpr char kNulWord[kWord] = {};
+  for (std::size_t word = from - from % kWord; word + kWord <= bytes.size(); word += kWord) {
+    if (std::memcmp(bytes.data() + word, kNulWord, kWord) == 0) return word + kWord;
+  }
+  return std::string::npos;
+}
+
 LoadOutcome judge(const data::dom::xml::LoadReport& report, bool loaded, bool strict) {
   LoadOutcome outcome;
   outcome.report = report;
@@ -91,7 +105,12 @@ Input readStandardInput() {
     for (;;) {
       const ssize_t got = ::read(STDIN_FILENO, buffer.data(), buffer.size());
       if (got > 0) {
+        const std::size_t scanned = input.text.size();
         input.text.append(buffer.data(), static_cast<std::size_t>(got));
+        const std::size_t end = endOfEveryText(input.text, scanned);
+        if (end == std::string::npos) continue;
+        input.text.resize(end);
+        break;
       } else if (got == 0) {
         break;
       } else if (errno != EINTR) {

@@ -26,7 +26,8 @@ struct Input {
 /// Makes the Input for the file `name`.
 Input fileInput(const std::string& name);
 
-/// Makes the Input for "-": reads all of standard input, or says why it cannot.
+/// Makes the Input for "-": reads standard input to its end, or up to four NUL bytes at a
+/// multiple of four, which end its text in every encoding; or says why it cannot.
 Input readStandardInput();
 
 /// What loading one Input came to.

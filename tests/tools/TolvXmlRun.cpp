@@ -66,7 +66,8 @@ void arrange(Setting setting, int terminal) {
     case Setting::kUnprivileged:
       if (::getuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(127);
       break;
-    case Setting::kLittleMemory: {
+    case Setting::kLittleMemory:
+    case Setting::kSparseInput: {
       const rlimit limit{300u << 20, 300u << 20};
       if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(127);
       break;
@@ -169,6 +170,7 @@ RunResult runTool(const std::vector<std::string>& arguments, const std::string& 
     }
   }
   const std::string in = scratchFile("in", input);
+  if (setting == Setting::kSparseInput && ::truncate(in.c_str(), off_t{64} << 30) != 0) return {};
   const std::string out = scratchFile("out", "");
   const std::string err = scratchFile("err", "");
   std::vector<char*> argv{const_cast<char*>(program.c_str())};

@@ -410,6 +410,25 @@ const Invocation kInvocations[] = {
      "@S@/big.xml: out of memory\n",
      true,
      Setting::kLittleMemory},
+    // Standard input ends where its text does, endless as it may be: an 8-bit text at its
+    // first NUL byte, a wide one at its first NUL character.
+    {"EndlessInputOfNulBytesIsEmpty", {"-"}, "", 1, "", "-: empty\n", false, Setting::kSparseInput},
+    {"EndlessInputAfterAText",
+     {"--stats", "-"},
+     std::string("<a/>\0b", 6),
+     0,
+     "a\n",
+     "-: 1 elements, 0 attributes, depth 1, 12 bytes, ",
+     true,
+     Setting::kSparseInput},
+    {"EndlessInputAfterAWideText",
+     {"-"},
+     std::string("\xFF\xFE<\0a\0/\0>\0", 10),
+     0,
+     "a\n",
+     "",
+     false,
+     Setting::kSparseInput},
     {"CheckOutOfMemoryOnOneFileOnly",
      {"--check", "@S@/big.xml", "small.xml"},
      "",
@@ -544,6 +563,27 @@ const Invocation kInvocations[] = {
      "",
      "tolv-xml: -j needs a number of threads from 1 to 4096\n",
      true},
+    {"JobsWithLeadingSpace",
+     {"--check", "-j 4", "small.xml"},
+     "",
+     2,
+     "",
+     "tolv-xml: -j needs a number of threads from 1 to 4096\n",
+     true},
+    {"JobsWithASign",
+     {"--check", "-j+4", "small.xml"},
+     "",
+     2,
+     "",
+     "tolv-xml: -j needs a number of threads from 1 to 4096\n",
+     true},
+    {"JobsWithTrailingSpace",
+     {"--check", "--jobs=4 ", "small.xml"},
+     "",
+     2,
+     "",
+     "tolv-xml: -j needs a number of threads from 1 to 4096\n",
+     true},
     {"JobsOnlyWithCheck",
      {"-j", "2", "small.xml"},
      "",
@@ -646,7 +686,9 @@ class TolvXmlTest : public testing::TestWithParam<Invocation> {
 
 TEST_P(TolvXmlTest, PrintsAndExitsAsExpected) {
   const Invocation& invocation = GetParam();
-  if (invocation.setting == Setting::kLittleMemory && underAddressSanitizer()) {
+  const bool littleMemory =
+      invocation.setting == Setting::kLittleMemory || invocation.setting == Setting::kSparseInput;
+  if (littleMemory && underAddressSanitizer()) {
     GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
   }
   if (invocation.setting == Setting::kOutputTerminal && !terminalAvailable()) {
