@@ -2,6 +2,8 @@
 
 #include <cstring>
 #include <limits>
+#include <set>
+#include <tuple>
 #include <unordered_set>
 #include <utility>
 
@@ -226,10 +228,25 @@ bool passes(const INode& node, const PathFilter& filter) {
   return filter.kind == PathFilter::Kind::kHasAttribute || valueText(found->second) == filter.value;
 }
 
+// The filters without an attribute filter that repeats an earlier one: whatever is left
+// when it comes has passed it already. So a node is tested by each of its attribute filters
+// once, and by at most two of them that it passes for each of its attributes.
+std::vector<PathFilter> withoutRepeats(const std::vector<PathFilter>& filters) {
+  std::set<std::tuple<PathFilter::Kind, std::string, std::string>> seen;
+  std::vector<PathFilter> kept;
+  for (const PathFilter& filter : filters) {
+    const bool repeat = filter.kind != PathFilter::Kind::kPosition &&
+                        !seen.emplace(filter.kind, filter.attribute, filter.value).second;
+    if (!repeat) kept.push_back(filter);
+  }
+  return kept;
+}
+
 // The children that pass every filter, each filter applied to what the ones before it left.
 std::vector<const INode*> filtered(std::vector<const INode*> candidates,
                                    const std::vector<PathFilter>& filters) {
   for (const PathFilter& filter : filters) {
+    if (candidates.empty()) break;
     std::vector<const INode*> kept;
     if (filter.kind == PathFilter::Kind::kPosition) {
       if (filter.position <= candidates.size()) kept.push_back(candidates[filter.position - 1]);
@@ -245,6 +262,7 @@ std::vector<const INode*> filtered(std::vector<const INode*> candidates,
 
 NodeSet selectStep(const NodePtr& root, const NodeSet& context, const PathStep& step) {
   const NodeSet parents = step.anyDepth ? withDescendants(root, context) : context;
+  const std::vector<PathFilter> filters = withoutRepeats(step.filters);
   NodeSet selected;
   forEachParent(root, [&](const INode* parent, const INode::NodeList& children) {
     if (parents.count(parent) == 0) return;
@@ -252,7 +270,7 @@ NodeSet selectStep(const NodePtr& root, const NodeSet& context, const PathStep& 
     for (const NodePtr& child : children) {
       if (step.name == "*" || child->getName() == step.name) candidates.push_back(child.get());
     }
-    for (const INode* node : filtered(std::move(candidates), step.filters)) selected.insert(node);
+    for (const INode* node : filtered(std::move(candidates), filters)) selected.insert(node);
   });
   return selected;
 }

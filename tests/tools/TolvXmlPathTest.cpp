@@ -28,6 +28,12 @@ std::ostream& operator<<(std::ostream& os, const PathCase& row) { return os << r
 
 std::string notFound(const std::string& path) { return "paths.xml: " + path + " not found\n"; }
 
+// `step` followed by 10,000 copies of `filter`.
+std::string manyTimes(std::string step, const std::string& filter) {
+  for (int i = 0; i < 10000; ++i) step += filter;
+  return step;
+}
+
 // The message of an unsupported PATH: what went wrong, the PATH, a caret `column` characters in.
 std::string unsupported(const std::string& why, const std::string& shownPath, std::size_t column) {
   return "tolv-xml: --get PATH: " + why + "\n  " + shownPath + "\n  " + std::string(column, ' ') +
@@ -72,6 +78,29 @@ const PathCase kPathCases[] = {
      "b6\n",
      ""},
     {"FilterAfterPosition", {"--get", "//book[1][@lang='en']@id"}, 0, "b1\nb4\n", ""},
+    // A filter that repeats one before it in its step changes nothing, however often it is
+    // repeated; a position does, and filters of the same name with other tests are no repeats.
+    {"RepeatedFilterAfterPosition",
+     {"--get", "shop/shelf/book[@lang][2][@lang]@id"},
+     0,
+     "b6\n",
+     ""},
+    {"ManyRepeatedFilters",
+     {"--get", manyTimes("//book", "[@lang='en']") + "@id"},
+     0,
+     "b1\nb4\n",
+     ""},
+    {"RepeatedPosition",
+     {"--get", "shop/shelf/book[2][2]"},
+     3,
+     "",
+     notFound("shop/shelf/book[2][2]")},
+    {"SameNameOtherTest", {"--get", "//book[@lang][@lang='en']@id"}, 0, "b1\nb4\n", ""},
+    {"SameNameOtherValue",
+     {"--get", "//book[@lang='en'][@lang='sv']"},
+     3,
+     "",
+     notFound("//book[@lang='en'][@lang='sv']")},
     {"FilterThenAnyDepth", {"--get", "//shelf[@floor='2']//book@id"}, 0, "b4\nb5\n", ""},
     {"AttributeOfAnyName", {"--get", "//*[@floor]/@floor"}, 0, "1\n2\n", ""},
     {"ValueHoldsPathCharacters", {"--get", "//*[@note='a/b [c]']@id"}, 0, "s\n", ""},
