@@ -186,15 +186,19 @@ TEST(WideEncodingTextTest, FileIsReadUpToItsFirstNulCharacter) {
     XmlSerializer serializer;
     ASSERT_TRUE(serializer.parse(path, false)) << serializer.getLoadReport().description;
     EXPECT_TRUE(serializer.getDocumentNode()->getNodeByName("e"));
-    const std::string short_ = dir.write("short.xml", encode("<r>\n<e/></r>", form));
-    ASSERT_TRUE(serializer.parse(short_, false));
+    const std::string shortFile = dir.write("short.xml", encode("<r>\n<e/></r>", form));
+    ASSERT_TRUE(serializer.parse(shortFile, false));
     const std::string whole = dump(serializer.getDocumentNode());
-    ASSERT_EQ(truncate(short_.c_str(), off_t{64} << 30), 0);
+    const auto report = serializer.getLoadReport();
+    ASSERT_EQ(truncate(shortFile.c_str(), off_t{64} << 30), 0);
     const FailingAllocations noLargeBuffer(std::size_t{1} << 30);
-    ASSERT_TRUE(serializer.parse(short_, false)) << serializer.getLoadReport().description;
+    ASSERT_TRUE(serializer.parse(shortFile, false)) << serializer.getLoadReport().description;
     EXPECT_EQ(dump(serializer.getDocumentNode()), whole);
-    EXPECT_EQ(static_cast<int>(serializer.getLoadReport().status),
-              static_cast<int>(LoadStatus::kLoaded));
+    const auto& sparse = serializer.getLoadReport();
+    EXPECT_EQ(static_cast<int>(sparse.status), static_cast<int>(report.status));
+    EXPECT_EQ(sparse.description, report.description);
+    EXPECT_EQ(sparse.line, report.line);
+    EXPECT_EQ(sparse.column, report.column);
     EXPECT_EQ(noLargeBuffer.failures(), 0);
   }
 }
