@@ -81,7 +81,8 @@ LoadReport readPieces(int file, std::size_t sizeHint, PreparedText* text) {
   std::size_t scanned = 0;
   for (;;) {
     if (filled == capacity) {
-      if (wideEncodingOf(buffer, filled) == WideEncoding::kNone &&
+      // A piece may end inside a code unit: only whole units are looked at.
+      if (wideEncodingOf(buffer, filled - filled % 2) == WideEncoding::kNone &&
           std::memchr(buffer + scanned, '\0', filled - scanned) != nullptr) {
         break;
       }
