@@ -26,9 +26,10 @@ class PreparedText;
  *
  * The tree holds elements only: text, comments, processing instructions and the DOCTYPE are
  * passed over. Attribute values are the text TinyXML delivers: the five predefined entities
- * and character references are replaced, every other entity is kept as written. An internal
- * DTD subset is skipped, not read: entities it declares stay unexpanded and default values it
- * declares for attributes are not applied.
+ * and character references are replaced; every other entity, and an '&' that starts no
+ * reference, loses its '&' ("&nbsp;" reads as "nbsp;"), and the load is then kLoadedPartly. An
+ * internal DTD subset is skipped, not read: entities it declares stay unexpanded and default
+ * values it declares for attributes are not applied.
  *
  * Encodings: a text in UTF-16 or UTF-32 (little or big endian, told by its byte-order mark or
  * by the NUL bytes of its first two characters, '<' or white space first) is transcoded to UTF-8 before TinyXML reads it, and
