@@ -236,7 +236,8 @@ LoadReport loadedReport(const TinyXmlReading& reading) {
   const char* const p = reading.text().text() + at;
   std::string description;
   if (at == extent.droppedOffset) {
-    description = droppedDescription(p, extent.rootEnd != WalkExtent::kNever && at >= extent.rootEnd);
+    description =
+        droppedDescription(p, extent.rootEnd != WalkExtent::kNever && at >= extent.rootEnd);
   } else if (at == extent.unexpandedOffset) {
     description = unexpandedDescription(p);
   } else {

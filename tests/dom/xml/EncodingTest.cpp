@@ -156,44 +156,31 @@ const std::string kRootU4E00 = "<\xE4\xB8\x80 a='1'><c/></\xE4\xB8\x80>";
 const std::string kRootU0100 = "<\xC4\x80><c/></\xC4\x80>";
 const std::string kRootU4E2D = "<\xE4\xB8\xAD>\n<c/></\xE4\xB8\xAD>";
 
-INSTANTIATE_TEST_SUITE_P(Forms, WideEncodingTest,
-                         ::testing::Values(WideCase{"Utf16LittleEndianWithMark", {2, false, true}},
-                                           WideCase{"Utf16LittleEndian", {2, false, false}},
-                                           WideCase{"Utf16BigEndianWithMark", {2, true, true}},
-                                           WideCase{"Utf16BigEndian", {2, true, false}},
-                                           WideCase{"Utf32LittleEndianWithMark", {4, false, true}},
-                                           WideCase{"Utf32LittleEndian", {4, false, false}},
-                                           WideCase{"Utf32BigEndianWithMark", {4, true, true}},
-                                           WideCase{"Utf32BigEndian", {4, true, false}},
-                                           WideCase{"Utf16LeLeadingSpace", {2, false, false},
-                                                    kLeadingSpace},
-                                           WideCase{"Utf16BeLeadingSpace", {2, true, false},
-                                                    kLeadingSpace},
-                                           WideCase{"Utf32LeLeadingSpace", {4, false, false},
-                                                    kLeadingSpace},
-                                           WideCase{"Utf32BeLeadingSpace", {4, true, false},
-                                                    kLeadingSpace},
-                                           WideCase{"Utf16LeRootU4E00", {2, false, false},
-                                                    kRootU4E00},
-                                           WideCase{"Utf16BeRootU4E00", {2, true, false},
-                                                    kRootU4E00},
-                                           WideCase{"Utf32LeRootU4E00", {4, false, false},
-                                                    kRootU4E00},
-                                           WideCase{"Utf32BeRootU4E00", {4, true, false},
-                                                    kRootU4E00},
-                                           WideCase{"Utf16LeRootU0100", {2, false, false},
-                                                    kRootU0100},
-                                           WideCase{"Utf16BeRootU0100", {2, true, false},
-                                                    kRootU0100},
-                                           WideCase{"Utf32LeRootU0100", {4, false, false},
-                                                    kRootU0100},
-                                           WideCase{"Utf32BeRootU0100", {4, true, false},
-                                                    kRootU0100},
-                                           WideCase{"Utf16LeRootU4E2D", {2, false, false},
-                                                    kRootU4E2D},
-                                           WideCase{"Utf16BeRootU4E2D", {2, true, false},
-                                                    kRootU4E2D}),
-                         [](const auto& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Forms, WideEncodingTest,
+    ::testing::Values(WideCase{"Utf16LittleEndianWithMark", {2, false, true}},
+                      WideCase{"Utf16LittleEndian", {2, false, false}},
+                      WideCase{"Utf16BigEndianWithMark", {2, true, true}},
+                      WideCase{"Utf16BigEndian", {2, true, false}},
+                      WideCase{"Utf32LittleEndianWithMark", {4, false, true}},
+                      WideCase{"Utf32LittleEndian", {4, false, false}},
+                      WideCase{"Utf32BigEndianWithMark", {4, true, true}},
+                      WideCase{"Utf32BigEndian", {4, true, false}},
+                      WideCase{"Utf16LeLeadingSpace", {2, false, false}, kLeadingSpace},
+                      WideCase{"Utf16BeLeadingSpace", {2, true, false}, kLeadingSpace},
+                      WideCase{"Utf32LeLeadingSpace", {4, false, false}, kLeadingSpace},
+                      WideCase{"Utf32BeLeadingSpace", {4, true, false}, kLeadingSpace},
+                      WideCase{"Utf16LeRootU4E00", {2, false, false}, kRootU4E00},
+                      WideCase{"Utf16BeRootU4E00", {2, true, false}, kRootU4E00},
+                      WideCase{"Utf32LeRootU4E00", {4, false, false}, kRootU4E00},
+                      WideCase{"Utf32BeRootU4E00", {4, true, false}, kRootU4E00},
+                      WideCase{"Utf16LeRootU0100", {2, false, false}, kRootU0100},
+                      WideCase{"Utf16BeRootU0100", {2, true, false}, kRootU0100},
+                      WideCase{"Utf32LeRootU0100", {4, false, false}, kRootU0100},
+                      WideCase{"Utf32BeRootU0100", {4, true, false}, kRootU0100},
+                      WideCase{"Utf16LeRootU4E2D", {2, false, false}, kRootU4E2D},
+                      WideCase{"Utf16BeRootU4E2D", {2, true, false}, kRootU4E2D}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 // A real file that starts with a line end and a comment, in the four forms without a mark.
 TEST(WideEncodingTextTest, SystemFileLoadsInEveryFormWithoutAMark) {
@@ -202,8 +189,8 @@ TEST(WideEncodingTextTest, SystemFileLoadsInEveryFormWithoutAMark) {
   if (!in) GTEST_SKIP() << file << " is not installed";
   const std::string utf8((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   const std::string tree = loadedTree(utf8);
-  for (const Form& form : {Form{2, false, false}, Form{2, true, false}, Form{4, false, false},
-                           Form{4, true, false}}) {
+  for (const Form& form :
+       {Form{2, false, false}, Form{2, true, false}, Form{4, false, false}, Form{4, true, false}}) {
     SCOPED_TRACE(std::to_string(form.width) + (form.bigEndian ? " BE" : " LE"));
     EXPECT_EQ(loadedTree(encode(utf8, form)), tree);
   }

@@ -271,8 +271,8 @@ INSTANTIATE_TEST_SUITE_P(
                     LoadStatus::kLoaded, "a(b)", "", 0, 0},
         // TinyXML drops the '&' of every reference it does not expand, and reads on.
         DroppedCase{"EntityDeclaredInTheSubset",
-                    "<!DOCTYPE a [<!ENTITY e \"<b/>\">]>\n<a>x &e;</a>",
-                    LoadStatus::kLoadedPartly, "a",
+                    "<!DOCTYPE a [<!ENTITY e \"<b/>\">]>\n<a>x &e;</a>", LoadStatus::kLoadedPartly,
+                    "a",
                     "the entity reference &e; is not expanded: TinyXML reads no DTD, and keeps e; "
                     "as text",
                     2, 6},
@@ -286,8 +286,8 @@ INSTANTIATE_TEST_SUITE_P(
         DroppedCase{"PredefinedEntityWithoutSemicolon", "<a v='&amp'>&lt;</a>",
                     LoadStatus::kLoadedPartly, "a[v=amp]",
                     "TinyXML drops an '&' that starts no reference: &amp", 1, 7},
-        DroppedCase{"EntityAfterADroppedElement", "<a><:b/>&e;</a>", LoadStatus::kLoadedPartly,
-                    "a", "an element TinyXML cannot read is not part of the tree: <:b/>", 1, 4},
+        DroppedCase{"EntityAfterADroppedElement", "<a><:b/>&e;</a>", LoadStatus::kLoadedPartly, "a",
+                    "an element TinyXML cannot read is not part of the tree: <:b/>", 1, 4},
         // Where TinyXML reads no reference, or keeps nothing of it in the tree, an '&' changes
         // nothing: predefined entities, character references, comments, CDATA sections, values
         // without quotes, the XML declaration, the DOCTYPE.
@@ -305,8 +305,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "no root element: TinyXML cannot read <!foo>", 1, 1},
         DroppedCase{"TextBeforeTheRoot", "\xC3\xA9\xC3\xA9<r/>", LoadStatus::kNoRootElement,
                     "<none>", "no root element: text stands before the root element", 1, 1},
-        DroppedCase{"InstructionWithAngleBracketBeforeTheRoot", "<?xml version='1.0'?>\n<?pi x > y?><r/>",
-                    LoadStatus::kNoRootElement, "<none>",
+        DroppedCase{"InstructionWithAngleBracketBeforeTheRoot",
+                    "<?xml version='1.0'?>\n<?pi x > y?><r/>", LoadStatus::kNoRootElement, "<none>",
                     "no root element: TinyXML ends a processing instruction at its first '>', not "
                     "at '?>', and what follows stands as text before the root element: <?pi x >",
                     2, 1},
@@ -366,8 +366,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Words{"<b>", "line 1, column 4", "more than its name"}, 1, 11},
         MalformedCase{"EndTagWithWhiteSpaceBeforeItsName", "<a>\n<b></ b></a>",
                       "Error reading end tag",
-                      Words{"</ b>", "<b>", "line 2, column 1", "no white space after '</'"}, 2,
-                      4},
+                      Words{"</ b>", "<b>", "line 2, column 1", "no white space after '</'"}, 2, 4},
         MalformedCase{"TextEndsInsideAStartTagName", "<a>\n  <comme", "Failed to read Element name",
                       Words{"the text ends inside the start tag of <comme>"}, 2, 4},
         MalformedCase{"EndTagCutByTheEnd", "<a><b></b", "Error reading end tag at the end",

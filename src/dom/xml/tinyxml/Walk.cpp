@@ -143,8 +143,7 @@ class Walk {
   void noteSplitInstruction(Kind kind, const char* start, const char* end) {
     if (kind != Kind::kUnknown || start[1] != '?' || end == nullptr || end[-2] == '?') return;
     const char* const next = skipWhiteSpace(end);
-    if (*next != '<' && *next != '\0' &&
-        extent_->splitInstructionOffset == WalkExtent::kNever) {
+    if (*next != '<' && *next != '\0' && extent_->splitInstructionOffset == WalkExtent::kNever) {
       extent_->splitInstructionOffset = offset(start);
     }
   }

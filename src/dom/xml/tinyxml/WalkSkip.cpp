@@ -79,10 +79,12 @@ DecidingBytes countDecidingBytes(const PreparedText& text) {
 // TinyXML does not expand, a bare '&') is left to the walk.
 bool onlyPredefinedEntities(std::string_view bytes) {
   static constexpr std::string_view kPredefined[] = {"&amp;", "&lt;", "&gt;", "&quot;", "&apos;"};
-  for (std::size_t at = bytes.find('&'); at != std::string_view::npos; at = bytes.find('&', at + 1)) {
+  for (std::size_t at = bytes.find('&'); at != std::string_view::npos;
+       at = bytes.find('&', at + 1)) {
     const std::string_view rest = bytes.substr(at);
     bool known = false;
-    for (const std::string_view entity : kPredefined) known = known || rest.substr(0, entity.size()) == entity;
+    for (const std::string_view entity : kPredefined)
+      known = known || rest.substr(0, entity.size()) == entity;
     if (!known) return false;
   }
   return true;
