@@ -18,15 +18,22 @@ namespace {
 // have a handful, which are sorted in place on the stack.
 class SortedAttributes {
  public:
+  // One pass over TinyXML's list, whose every step is a call into TinyXML: the first
+  // attributes go on the stack, and only an element with more than fit there moves them all
+  // to the heap.
   explicit SortedAttributes(const TiXmlElement& element) {
     std::size_t count = 0;
-    for (const TiXmlAttribute* a = element.FirstAttribute(); a != nullptr; a = a->Next()) ++count;
-    if (count > kOnStack) heap_.resize(count);
-    begin_ = count > kOnStack ? heap_.data() : onStack_;
-    end_ = begin_;
     for (const TiXmlAttribute* a = element.FirstAttribute(); a != nullptr; a = a->Next()) {
-      *end_++ = a;
+      if (count < kOnStack) {
+        onStack_[count] = a;
+      } else {
+        if (count == kOnStack) heap_.assign(onStack_, onStack_ + kOnStack);
+        heap_.push_back(a);
+      }
+      ++count;
     }
+    begin_ = count > kOnStack ? heap_.data() : onStack_;
+    end_ = begin_ + count;
     if (count > kOnStack) {
       std::stable_sort(begin_, end_, nameLess);
     } else {
@@ -41,8 +48,15 @@ class SortedAttributes {
  private:
   static constexpr std::size_t kOnStack = 16;
 
+  // Byte-wise, as std::string orders them. Names mostly differ in their first byte, which is
+  // compared here without the call into memcmp; an empty name's first byte is its '\0'.
   static bool nameLess(const TiXmlAttribute* lhs, const TiXmlAttribute* rhs) {
-    return lhs->NameTStr() < rhs->NameTStr();
+    const std::string& left = lhs->NameTStr();
+    const std::string& right = rhs->NameTStr();
+    const auto leftFirst = static_cast<unsigned char>(left[0]);
+    const auto rightFirst = static_cast<unsigned char>(right[0]);
+    if (leftFirst != rightFirst) return leftFirst < rightFirst;
+    return left < right;
   }
 
   // Stable as std::stable_sort, which would take a heap buffer for every element; an
@@ -56,7 +70,8 @@ class SortedAttributes {
     }
   }
 
-  const TiXmlAttribute* onStack_[kOnStack] = {};
+  // Only the first size() entries are ever read: no need to clear the rest for every node.
+  const TiXmlAttribute* onStack_[kOnStack];
   Vector<const TiXmlAttribute*> heap_;
   const TiXmlAttribute** begin_ = nullptr;
   const TiXmlAttribute** end_ = nullptr;
@@ -98,10 +113,13 @@ void handOver(XmlNode::NodeList* children, XmlNode::NodeList* pending) {
 
 }  // namespace
 
-XmlNode::XmlNode(TiXmlElement* element) : element_(element) { parse(element); }
+// A handle that points at the element without owning anything: the aliasing form with an
+// empty owner.
+XmlNode::XmlNode(TiXmlElement* element) : element_(SharedPtr<void>(), element) { parse(element); }
 
+// The element handle shares the document's count, so the document lives as long as the node.
 XmlNode::XmlNode(TiXmlElement* element, SharedPtr<TiXmlDocument> document)
-    : element_(element), document_(std::move(document)) {
+    : element_(std::move(document), element) {
   parse(element);
 }
 
@@ -114,10 +132,9 @@ XmlNode::XmlNode(const XmlNode& other) = default;
 // of its own children, say), and releasing the old children must not come before reading it.
 XmlNode& XmlNode::operator=(const XmlNode& other) {
   XmlNode copy(other);
-  element_ = copy.element_;
+  element_.swap(copy.element_);
   children_.swap(copy.children_);
   attributes_ = std::move(copy.attributes_);
-  document_.swap(copy.document_);
   return *this;
 }
 
@@ -158,7 +175,7 @@ void XmlNode::parse(TiXmlElement* element) {
   }
 }
 
-TiXmlElement* XmlNode::getXmlElem() const { return element_; }
+TiXmlElement* XmlNode::getXmlElem() const { return element_.get(); }
 
 // A node among its own children would keep itself alive for ever; longer cycles cost a walk
 // of the subtree to find, which addNode() does not make.
@@ -171,8 +188,8 @@ void XmlNode::addNode(NodePtr node) {
 NodePtr XmlNode::getNodeByName(const std::string& name) const {
   for (const NodePtr& child : children_) {
     const XmlNode* const xmlChild = withOwnName(*child);
-    const bool match =
-        xmlChild != nullptr ? elementHasName(xmlChild->element_, name) : child->getName() == name;
+    const bool match = xmlChild != nullptr ? elementHasName(xmlChild->element_.get(), name)
+                                           : child->getName() == name;
     if (match) return child;
   }
   return NodePtr();
