@@ -69,10 +69,15 @@ else()
   set(TOLV_DATA_PC_LIBDIR "\${prefix}/${CMAKE_INSTALL_LIBDIR}")
   set(TOLV_DATA_PC_INCLUDEDIR "\${prefix}/${CMAKE_INSTALL_INCLUDEDIR}")
 endif()
+# A shared library names TinyXML itself, so its consumers need no TinyXML module: pkg-config
+# would ask for the Requires.private ones even for --cflags, and the -dev package does not
+# depend on libtinyxml-dev.
 if(BUILD_SHARED_LIBS)
   set(TOLV_DATA_PC_CFLAGS "")
+  set(TOLV_DATA_PC_REQUIRES "")
 else()
   set(TOLV_DATA_PC_CFLAGS " -DTOLV_DATA_STATIC_DEFINE")
+  set(TOLV_DATA_PC_REQUIRES "Requires.private: tinyxml\n")
 endif()
 configure_file("${CMAKE_CURRENT_LIST_DIR}/tolv_data.pc.in"
   "${PROJECT_BINARY_DIR}/tolv_data.pc" @ONLY)

@@ -7,7 +7,8 @@
 #                                 benchmarks; include "PreparedText.h", "Transcoding.h" and
 #                                 "tinyxml/TinyXmlReading.h".
 #   tolv_data_differential_check  the comparison of the library with TinyXML's own document
-#                                 (tests/dom/xml/DifferentialCheck.cpp), shared by the tests and
+#                                 (tests/dom/xml/DifferentialCheck.cpp, over the document that
+#                                 DifferentialReference.cpp builds), shared by the tests and
 #                                 the fuzz targets; include "DifferentialCheck.h".
 # They are object libraries: a program that links one directly gets its objects; the library
 # takes the walk's objects among its sources.
@@ -48,7 +49,8 @@ endif()
 
 if(TOLV_DATA_BUILD_TESTS OR TOLV_DATA_FUZZ)
   tolv_data_add_internal(tolv_data_differential_check
-    "${PROJECT_SOURCE_DIR}/tests/dom/xml/DifferentialCheck.cpp")
+    "${PROJECT_SOURCE_DIR}/tests/dom/xml/DifferentialCheck.cpp"
+    "${PROJECT_SOURCE_DIR}/tests/dom/xml/DifferentialReference.cpp")
   target_include_directories(tolv_data_differential_check
     PUBLIC "${PROJECT_SOURCE_DIR}/tests/dom/xml")
   target_link_libraries(tolv_data_differential_check

@@ -2,9 +2,14 @@
 # the installed tolv_data, and once more with -I<prefix>/include as its only include folder.
 #   cmake -DPREFIX=... -DLIBDIR=... -DCXX=... -DPKG_CONFIG=... -DSOURCE=... -DOUTPUT=...
 #         -DINPUT=... -DSTATIC=ON|OFF -P PackagePkgConfig.cmake
-set(ENV{PKG_CONFIG_PATH} "${PREFIX}/${LIBDIR}/pkgconfig")
+# A static library hands TinyXML's module on; a shared one must need no module but its own
+# (the -dev package brings no other), so then pkg-config sees the package's folder alone.
 if(STATIC)
   set(static --static)
+  set(ENV{PKG_CONFIG_PATH} "${PREFIX}/${LIBDIR}/pkgconfig")
+else()
+  set(ENV{PKG_CONFIG_LIBDIR} "${PREFIX}/${LIBDIR}/pkgconfig")
+  unset(ENV{PKG_CONFIG_PATH})
 endif()
 
 function(ask_pkg_config variable)

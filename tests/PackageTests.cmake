@@ -62,13 +62,20 @@ if(PKG_CONFIG_EXECUTABLE)
   set_tests_properties(PackagePkgConfig PROPERTIES FIXTURES_REQUIRED TolvDataPackage)
 endif()
 
-# The installed tool finds the installed library next to it.
+# The installed tool finds the installed library from its own place. Where the library goes
+# to a folder the loader searches anyway (as a Debian package's build configures it), the tool
+# has no run path, so in the scratch prefix it is shown the library's folder.
 if(TARGET tolv-xml)
+  if(TOLV_DATA_INSTALL_RPATH STREQUAL "")
+    set(installed_tool_environment "LD_LIBRARY_PATH=${package_prefix}/${CMAKE_INSTALL_LIBDIR}")
+  else()
+    set(installed_tool_environment "LD_LIBRARY_PATH=")
+  endif()
   add_test(NAME PackageInstalledTool
     COMMAND "${package_prefix}/${CMAKE_INSTALL_BINDIR}/tolv-xml" --check "${consumer_input}")
   set_tests_properties(PackageInstalledTool PROPERTIES
     FIXTURES_REQUIRED TolvDataPackage
-    ENVIRONMENT "LD_LIBRARY_PATH=")
+    ENVIRONMENT "${installed_tool_environment}")
   # The installed manual page as man shows it; man-db is not everywhere (container images
   # leave it out), and scripts/package, which installs it, checks the page of the package.
   find_program(TOLV_DATA_MAN man)
@@ -77,7 +84,9 @@ if(TARGET tolv-xml)
       COMMAND "${CMAKE_COMMAND}" -DTOOL=${package_prefix}/${CMAKE_INSTALL_BINDIR}/tolv-xml
         -DPAGE=${package_prefix}/${installed_man_page} -DMAN=${TOLV_DATA_MAN}
         -P "${CMAKE_CURRENT_SOURCE_DIR}/ManPageCheck.cmake")
-    set_tests_properties(PackageManPage PROPERTIES FIXTURES_REQUIRED TolvDataPackage)
+    set_tests_properties(PackageManPage PROPERTIES
+      FIXTURES_REQUIRED TolvDataPackage
+      ENVIRONMENT "${installed_tool_environment}")
   endif()
 endif()
 

@@ -48,6 +48,13 @@ inline std::string render(const INode& node) {
 /// As render(const INode&); "<none>" for an empty handle.
 inline std::string render(const NodePtr& node) { return node ? render(*node) : "<none>"; }
 
+/// The number of elements in the tree below `node`, `node` among them.
+inline int countElements(const NodePtr& node) {
+  int count = 1;
+  for (const NodePtr& child : node->getNodes()) count += countElements(child);
+  return count;
+}
+
 /// `piece` `count` times over.
 inline std::string repeat(const std::string& piece, int count) {
   std::string text;
@@ -107,8 +114,9 @@ class PlainNode : public INode {
   /// A handle to a new PlainNode named `name`.
   static NodePtr make(const std::string& name) { return SharedPtr<PlainNode>(new PlainNode(name)); }
 
+  /// Ignores an empty handle and this node itself, as INode says.
   void addNode(NodePtr node) override {
-    if (node) children_.push_back(std::move(node));
+    if (node && node.get() != this) children_.push_back(std::move(node));
   }
   NodePtr getNodeByName(const std::string& name) const override {
     for (const NodePtr& child : children_) {

@@ -61,6 +61,17 @@ bool takeValue(const char* name, int argc, char** argv, int* i, const char** val
   return true;
 }
 
+// An option that takes one value is given once: a second value is wrong usage, so that a
+// run never quietly drops one of two values the user meant.
+bool takeOnce(const char* name, bool* given, std::string* error) {
+  if (*given) {
+    *error = std::string(name) + " is given more than once";
+    return false;
+  }
+  *given = true;
+  return true;
+}
+
 bool parseJobs(const char* value, Options* options, std::string* error) {
   char* end = nullptr;
   const long jobs = value != nullptr ? std::strtol(value, &end, 10) : 0;
@@ -91,6 +102,10 @@ bool checkCombination(const Options& options, bool jobsGiven, std::string* error
     *error = "-j works with --check only";
     return false;
   }
+  if (options.full && options.mode != OutputMode::kTree) {
+    *error = "--full works with the tree only";
+    return false;
+  }
   if (options.inputs.empty()) {
     *error = "no FILE given";
     return false;
@@ -103,6 +118,7 @@ bool checkCombination(const Options& options, bool jobsGiven, std::string* error
 bool parseOptions(int argc, char** argv, Options* options, std::string* error) {
   bool onlyInputs = false;
   bool jobsGiven = false;
+  bool getGiven = false;
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
     if (onlyInputs || argument == "-" || argument.empty() || argument[0] != '-') {
@@ -114,11 +130,10 @@ bool parseOptions(int argc, char** argv, Options* options, std::string* error) {
     if (argument == "--") {
       onlyInputs = true;
     } else if (takeValue("--get", argc, argv, &i, &value)) {
-      ok = parseGet(value, options, error);
+      ok = takeOnce("--get", &getGiven, error) && parseGet(value, options, error);
     } else if (takeValue("--jobs", argc, argv, &i, &value) ||
                takeValue("-j", argc, argv, &i, &value)) {
-      ok = parseJobs(value, options, error);
-      jobsGiven = true;
+      ok = takeOnce("-j", &jobsGiven, error) && parseJobs(value, options, error);
     } else if (!applyFlag(argument, options, error, &ok)) {
       *error = "unknown option " + escapeTerminal(argument);
       return false;

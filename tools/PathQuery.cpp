@@ -69,7 +69,9 @@ class PathParser {
 
  private:
   static constexpr const char* kFunctions =
-      "no function is supported but text(), and that only as the last step";
+      "no function is supported but text(), at the end after an element step (A/text())";
+  static constexpr const char* kTextWithoutElement =
+      "text() follows an element step, as in A/text()";
 
   bool atEnd() const { return at_ == path_.size(); }
   unsigned char peek() const { return atEnd() ? '\0' : static_cast<unsigned char>(path_[at_]); }
@@ -115,6 +117,10 @@ class PathParser {
         return fail(peek() == '.' ? ". and .. are not supported" : kNameOrAny);
       const std::size_t axis = step->name.find("::");
       if (axis != std::string::npos) return failAt(begin + axis, "axes (::) are not supported");
+      // parse() takes "/text()" after a step; here text() stands where an element step must.
+      if (step->name == "text" && path_.compare(at_, 2, "()") == 0) {
+        return failAt(begin, kTextWithoutElement);
+      }
     }
     if (peek() == '(') return fail(kFunctions);
     while (next('[')) {

@@ -35,6 +35,7 @@ std::string unsupported(const std::string& why, const std::string& shownPath, st
 }
 
 const char kFilterForms[] = "a filter is [N], [@NAME] or [@NAME='VALUE']";
+const char kTextWithoutElement[] = "text() follows an element step, as in A/text()";
 
 const PathCase kPathCases[] = {
     {"ChildSteps", {"--get", "shop/shelf@id"}, 0, "s1\ns2\n", ""},
@@ -151,17 +152,23 @@ const PathCase kPathCases[] = {
      2,
      "",
      unsupported("text() ends the PATH", "shop/text()/title", 11)},
+    // text() where a step must name elements; the caret stands under it.
     {"TextAtAnyDepth",
      {"--get", "shop//text()"},
      2,
      "",
-     unsupported("no function is supported but text(), and that only as the last step",
-                 "shop//text()", 10)},
+     unsupported(kTextWithoutElement, "shop//text()", 6)},
+    {"TextAsTheOnlyStep",
+     {"--get", "text()"},
+     2,
+     "",
+     unsupported(kTextWithoutElement, "text()", 0)},
     {"OtherFunction",
      {"--get", "shop/node()"},
      2,
      "",
-     unsupported("no function is supported but text(), and that only as the last step",
+     unsupported("no function is supported but text(), at the end after an element step "
+                 "(A/text())",
                  "shop/node()", 9)},
     {"StepAfterAttribute",
      {"--get", "shop@id/x"},

@@ -83,7 +83,16 @@ bool openTerminal(int* controller, int* terminal) {
   return ::openpty(controller, terminal, nullptr, &mode, nullptr) == 0;
 }
 
-// Whether a child may become the user nobody, where the test runs as root.
+// Whether a child may become the user nobody and then finds `check` true.
+template <typename Check>
+bool holdsAsNobody(Check check) {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(::setgid(65534) == 0 && ::setuid(65534) == 0 && check() ? 0 : 1);
+  int status = 0;
+  return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+         WEXITSTATUS(status) == 0;
+}
+
 std::string readAll(int fd) {
   std::string text;
   char buffer[4096];
@@ -128,12 +137,12 @@ std::string scratchPath(const std::string& name) {
 }
 
 bool canDropPrivileges() {
-  if (::getuid() != 0) return true;
-  const pid_t child = ::fork();
-  if (child == 0) ::_exit(::setgid(65534) == 0 && ::setuid(65534) == 0 ? 0 : 1);
-  int status = 0;
-  return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) &&
-         WEXITSTATUS(status) == 0;
+  return ::getuid() != 0 || holdsAsNobody([] { return true; });
+}
+
+bool nobodyMayEnter(const std::string& folder) {
+  return ::getuid() != 0 ||
+         holdsAsNobody([&folder] { return ::access(folder.c_str(), X_OK) == 0; });
 }
 
 bool terminalAvailable() {

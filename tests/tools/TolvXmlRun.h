@@ -36,6 +36,12 @@ std::string scratchPath(const std::string& name);
 /// Whether a child may become the user nobody, where the test runs as root.
 bool canDropPrivileges();
 
+/**
+ * Whether the user nobody may enter `folder`, where the test runs as root: a TMPDIR of root's
+ * own (in a home folder, or made by mktemp -d) keeps every other user out of the scratch files.
+ */
+bool nobodyMayEnter(const std::string& folder);
+
 /// Whether a pseudo-terminal can be opened for Setting::kOutputTerminal.
 bool terminalAvailable();
 

@@ -19,6 +19,7 @@ namespace {
 using tolv::data::dom::test::nested;
 using tolv::data::dom::test::withAttributes;
 using tolv::tools::test::canDropPrivileges;
+using tolv::tools::test::nobodyMayEnter;
 using tolv::tools::test::RunResult;
 using tolv::tools::test::runTool;
 using tolv::tools::test::scratchPath;
@@ -453,6 +454,16 @@ const Invocation kInvocations[] = {
      "",
      false,
      Setting::kErrorsFull},
+    {"LostWarningOfJsonFails",
+     {"--json", "partly.xml"},
+     "",
+     1,
+     "{\"file\":\"partly.xml\",\"loaded\":true,\"status\":\"LoadedPartly\",\"description\":\"a "
+     "second top-level element is not part of the tree\",\"line\":2,\"column\":1}\n"
+     "{\"name\":\"first\",\"attributes\":{},\"children\":[]}\n",
+     "",
+     false,
+     Setting::kErrorsFull},
     {"LostStatsFail", {"--stats", "small.xml"}, "", 1, kSmallTree, "", false, Setting::kErrorsFull},
     {"CheckWithLostFailureFails",
      {"--check", "malformed.xml", "small.xml"},
@@ -510,6 +521,7 @@ const Invocation kInvocations[] = {
      "small.xml: 4 elements, 3 attributes, depth 3, 169 bytes, ",
      true},
     {"Help", {"--help"}, "", 0, kUsageStart, "", true},
+    {"ShortHelp", {"-h"}, "", 0, kUsageStart, "", true},
     {"Version",
      {"--version"},
      "",
@@ -538,6 +550,28 @@ const Invocation kInvocations[] = {
      2,
      "",
      "tolv-xml: -j works with --check only\n",
+     true},
+    // An option of one value given twice, in either spelling, is refused, not overridden.
+    {"GetGivenTwice",
+     {"--get", "library", "--get=library/book", "small.xml"},
+     "",
+     2,
+     "",
+     "tolv-xml: --get is given more than once\n",
+     true},
+    {"JobsGivenTwice",
+     {"--check", "-j", "2", "--jobs=3", "small.xml"},
+     "",
+     2,
+     "",
+     "tolv-xml: -j is given more than once\n",
+     true},
+    {"FullOnlyWithTheTree",
+     {"--check", "--full", "small.xml"},
+     "",
+     2,
+     "",
+     "tolv-xml: --full works with the tree only\n",
      true},
     {"ModesExcludeEachOther",
      {"--json", "--check", "small.xml"},
@@ -620,6 +654,10 @@ TEST_P(TolvXmlTest, PrintsAndExitsAsExpected) {
   }
   if (invocation.setting == Setting::kUnprivileged && !canDropPrivileges()) {
     GTEST_SKIP() << "runs as root and cannot become another user";
+  }
+  if (invocation.setting == Setting::kUnprivileged && !nobodyMayEnter(scratchFolder())) {
+    GTEST_SKIP() << "the user nobody may not enter " << testing::TempDir()
+                 << "; a TMPDIR that everyone may enter lets this test run";
   }
   const bool full =
       invocation.setting == Setting::kOutputFull || invocation.setting == Setting::kErrorsFull;

@@ -36,8 +36,10 @@ LoadReport failure(LoadStatus status, std::string description) {
 }
 
 LoadReport systemFailure(int error) {
-  if (error == ENOENT || error == ENOTDIR) {
-    return failure(LoadStatus::kNoSuchFile, "no such file");
+  if (error == ENOENT) return failure(LoadStatus::kNoSuchFile, "no such file");
+  // "x.xml/" or "x.xml/y.xml" with x.xml a file: nothing has that name, for a reason of its own.
+  if (error == ENOTDIR) {
+    return failure(LoadStatus::kNoSuchFile, "a part of the path is not a directory");
   }
   return failure(LoadStatus::kUnreadable, std::string("cannot be read: ") + std::strerror(error));
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <new>
 #include <typeinfo>
 #include <utility>
 
@@ -17,15 +18,22 @@ namespace {
 // have a handful, which are sorted in place on the stack.
 class SortedAttributes {
  public:
+  // One pass over TinyXML's list, whose every step is a call into TinyXML: the first
+  // attributes go on the stack, and only an element with more than fit there moves them all
+  // to the heap.
   explicit SortedAttributes(const TiXmlElement& element) {
     std::size_t count = 0;
-    for (const TiXmlAttribute* a = element.FirstAttribute(); a != nullptr; a = a->Next()) ++count;
-    if (count > kOnStack) heap_.resize(count);
-    begin_ = count > kOnStack ? heap_.data() : onStack_;
-    end_ = begin_;
     for (const TiXmlAttribute* a = element.FirstAttribute(); a != nullptr; a = a->Next()) {
-      *end_++ = a;
+      if (count < kOnStack) {
+        onStack_[count] = a;
+      } else {
+        if (count == kOnStack) heap_.assign(onStack_, onStack_ + kOnStack);
+        heap_.push_back(a);
+      }
+      ++count;
     }
+    begin_ = count > kOnStack ? heap_.data() : onStack_;
+    end_ = begin_ + count;
     if (count > kOnStack) {
       std::stable_sort(begin_, end_, nameLess);
     } else {
@@ -40,8 +48,15 @@ class SortedAttributes {
  private:
   static constexpr std::size_t kOnStack = 16;
 
+  // Byte-wise, as std::string orders them. Names mostly differ in their first byte, which is
+  // compared here without the call into memcmp; an empty name's first byte is its '\0'.
   static bool nameLess(const TiXmlAttribute* lhs, const TiXmlAttribute* rhs) {
-    return lhs->NameTStr() < rhs->NameTStr();
+    const std::string& left = lhs->NameTStr();
+    const std::string& right = rhs->NameTStr();
+    const auto leftFirst = static_cast<unsigned char>(left[0]);
+    const auto rightFirst = static_cast<unsigned char>(right[0]);
+    if (leftFirst != rightFirst) return leftFirst < rightFirst;
+    return left < right;
   }
 
   // Stable as std::stable_sort, which would take a heap buffer for every element; an
@@ -55,7 +70,8 @@ class SortedAttributes {
     }
   }
 
-  const TiXmlAttribute* onStack_[kOnStack] = {};
+  // Only the first size() entries are ever read: no need to clear the rest for every node.
+  const TiXmlAttribute* onStack_[kOnStack];
   Vector<const TiXmlAttribute*> heap_;
   const TiXmlAttribute** begin_ = nullptr;
   const TiXmlAttribute** end_ = nullptr;
@@ -78,12 +94,32 @@ bool elementHasName(const TiXmlElement* element, const std::string& name) {
 // drains them; null when no release runs.
 thread_local XmlNode::NodeList* pendingRelease = nullptr;
 
+// Moves the handles of `children` to the end of `pending`, which grows as push_back() would
+// grow it. Where it cannot grow, the children are released here and now, one stack frame
+// deeper: a destructor must not throw, and a release under memory pressure still ends.
+void handOver(XmlNode::NodeList* children, XmlNode::NodeList* pending) {
+  const std::size_t needed = pending->size() + children->size();
+  if (needed > pending->capacity()) {
+    try {
+      pending->reserve(std::max(needed, 2 * pending->capacity()));
+    } catch (const std::bad_alloc&) {
+      children->clear();
+      return;
+    }
+  }
+  std::move(children->begin(), children->end(), std::back_inserter(*pending));
+  children->clear();
+}
+
 }  // namespace
 
-XmlNode::XmlNode(TiXmlElement* element) : element_(element) { parse(element); }
+// A handle that points at the element without owning anything: the aliasing form with an
+// empty owner.
+XmlNode::XmlNode(TiXmlElement* element) : element_(SharedPtr<void>(), element) { parse(element); }
 
+// The element handle shares the document's count, so the document lives as long as the node.
 XmlNode::XmlNode(TiXmlElement* element, SharedPtr<TiXmlDocument> document)
-    : element_(element), document_(std::move(document)) {
+    : element_(std::move(document), element) {
   parse(element);
 }
 
@@ -96,10 +132,9 @@ XmlNode::XmlNode(const XmlNode& other) = default;
 // of its own children, say), and releasing the old children must not come before reading it.
 XmlNode& XmlNode::operator=(const XmlNode& other) {
   XmlNode copy(other);
-  element_ = copy.element_;
+  element_.swap(copy.element_);
   children_.swap(copy.children_);
   attributes_ = std::move(copy.attributes_);
-  document_.swap(copy.document_);
   return *this;
 }
 
@@ -108,11 +143,12 @@ XmlNode& XmlNode::operator=(const XmlNode& other) {
 // its children's handles to the outermost one, which releases them one at a time, so the
 // stack stays flat however deep the tree is. A destructor runs only once no handle and no
 // weak lock can reach its node, and it touches no handle's count but by releasing it: a
-// weak lock on another thread gets a whole child or none.
+// weak lock on another thread gets a whole child or none. Only the outermost destructor on
+// a thread drains, so a release on one thread never takes over handles of another's.
 XmlNode::~XmlNode() {
   attributes_.clear();
   if (pendingRelease != nullptr) {
-    std::move(children_.begin(), children_.end(), std::back_inserter(*pendingRelease));
+    handOver(&children_, pendingRelease);
     return;
   }
   NodeList pending;
@@ -139,7 +175,7 @@ void XmlNode::parse(TiXmlElement* element) {
   }
 }
 
-TiXmlElement* XmlNode::getXmlElem() const { return element_; }
+TiXmlElement* XmlNode::getXmlElem() const { return element_.get(); }
 
 // A node among its own children would keep itself alive for ever; longer cycles cost a walk
 // of the subtree to find, which addNode() does not make.
@@ -152,8 +188,8 @@ void XmlNode::addNode(NodePtr node) {
 NodePtr XmlNode::getNodeByName(const std::string& name) const {
   for (const NodePtr& child : children_) {
     const XmlNode* const xmlChild = withOwnName(*child);
-    const bool match =
-        xmlChild != nullptr ? elementHasName(xmlChild->element_, name) : child->getName() == name;
+    const bool match = xmlChild != nullptr ? elementHasName(xmlChild->element_.get(), name)
+                                           : child->getName() == name;
     if (match) return child;
   }
   return NodePtr();

@@ -23,6 +23,10 @@ namespace xml {
 struct XmlSerializer::SlotEffects {
   bool stopped = false;
   bool destroyed = false;
+  // Whether a signal has had a slot at some node of this build: from then on it is fired
+  // without asking first, as firing one that has since lost its slots calls nothing.
+  bool nodeHeard = false;
+  bool attributeHeard = false;
 
   bool endsBuild() const { return stopped || destroyed; }
 };
@@ -55,6 +59,22 @@ boost::shared_ptr<void> shareState(const Signal& signal) {
     static boost::shared_ptr<void> of(const Signal& s) { return (s.*&Access::lock_pimpl)(); }
   };
   return Access::of(signal);
+}
+
+// The first element among `node` and the siblings after it, or null. TinyXML's
+// FirstChildElement() and NextSiblingElement() are calls into TinyXML for every node they
+// pass; the accessors used here are inline.
+TiXmlElement* elementFrom(TiXmlNode* node) {
+  while (node != nullptr && node->Type() != TiXmlNode::TINYXML_ELEMENT) {
+    node = node->NextSibling();
+  }
+  return static_cast<TiXmlElement*>(node);
+}
+
+TiXmlElement* firstChildElement(TiXmlElement& element) { return elementFrom(element.FirstChild()); }
+
+TiXmlElement* nextSiblingElement(TiXmlElement& element) {
+  return elementFrom(element.NextSibling());
 }
 
 }  // namespace
@@ -179,8 +199,7 @@ bool XmlSerializer::buildTree() {
 // are dropped and only finished subtrees stay attached. Nodes take their share of the
 // document from `document`, which stays even when a slot resets or destroys the serializer.
 bool XmlSerializer::parseNode(const SharedPtr<XmlNode>& root,
-                              const SharedPtr<TiXmlDocument>& document,
-                              const SlotEffects& effects) {
+                              const SharedPtr<TiXmlDocument>& document, SlotEffects& effects) {
   struct Unfinished {
     SharedPtr<XmlNode> node;
     TiXmlElement* nextChild;
@@ -194,9 +213,9 @@ bool XmlSerializer::parseNode(const SharedPtr<XmlNode>& root,
   const auto start = [this, &unfinished, &effects](SharedPtr<XmlNode> made) {
     TiXmlElement* const element = made->getXmlElem();
     if (!notify(made, *element, effects)) return false;
-    TiXmlElement* const firstChild = element->FirstChildElement();
+    TiXmlElement* const firstChild = firstChildElement(*element);
     std::size_t count = 0;
-    for (TiXmlElement* e = firstChild; e != nullptr; e = e->NextSiblingElement()) ++count;
+    for (TiXmlElement* e = firstChild; e != nullptr; e = nextSiblingElement(*e)) ++count;
     if (count != 0) made->children_.reserve(made->children_.size() + count);
     unfinished.push_back({std::move(made), firstChild});
     return true;
@@ -211,7 +230,7 @@ bool XmlSerializer::parseNode(const SharedPtr<XmlNode>& root,
       continue;
     }
     TiXmlElement* const element = top.nextChild;
-    top.nextChild = element->NextSiblingElement();
+    top.nextChild = nextSiblingElement(*element);
     if (!start(boost::make_shared<XmlNode>(element, document, XmlNode::SerializerKey()))) {
       return false;
     }
@@ -222,20 +241,28 @@ bool XmlSerializer::parseNode(const SharedPtr<XmlNode>& root,
 // Fires the notifications of one node; false when a slot ended the build. The attributes
 // notified are those the element had when its node was made: a slot may add more.
 bool XmlSerializer::notify(const SharedPtr<XmlNode>& node, const TiXmlElement& element,
-                           const SlotEffects& effects) {
+                           SlotEffects& effects) {
   if (!emitSignals_) return true;
   std::size_t attributes = 0;
   for (const TiXmlAttribute* a = element.FirstAttribute(); a != nullptr; a = a->Next()) {
     ++attributes;
   }
-  // An empty signal is not fired at all; it is looked at for every node, since a slot may
-  // connect another while the tree is built.
-  if (!nodeParsed_.empty()) {
+  // A signal that has never had a slot in this build is not fired; it is looked at for every
+  // node, since a slot may connect one while the tree is built, and the attribute signal
+  // after the node's own notification, whose slots may connect it. Asking Boost.Signals2
+  // whether a signal is empty costs about as much as firing it, so a signal once heard is
+  // fired without asking: should its slots have gone since, firing it calls nothing, as not
+  // firing it would.
+  if (!effects.nodeHeard) effects.nodeHeard = !nodeParsed_.empty();
+  if (effects.nodeHeard) {
     nodeParsed_(node);
     if (effects.endsBuild()) return false;
   }
+  if (attributes == 0) return true;
+  if (!effects.attributeHeard) effects.attributeHeard = !attributeParsed_.empty();
+  if (!effects.attributeHeard) return true;
   const TiXmlAttribute* attribute = element.FirstAttribute();
-  for (; attributes > 0 && !attributeParsed_.empty(); --attributes) {
+  for (; attributes > 0; --attributes) {
     attributeParsed_(attribute->NameTStr());
     if (effects.endsBuild()) return false;
     attribute = attribute->Next();

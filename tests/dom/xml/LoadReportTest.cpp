@@ -4,27 +4,25 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
-#include <fstream>
 #include <map>
 #include <ostream>
 #include <sstream>
 #include <stdexcept>
 #include <string>
-#include <vector>
 
 #include <tolv/data/dom/xml/XmlSerializer.h>
 
+#include "LoadReportChecks.h"
 #include "TestHelpers.h"
 
 namespace {
 
 using tolv::data::dom::NodePtr;
-using tolv::data::dom::test::render;
+using tolv::data::dom::test::expectReport;
 using tolv::data::dom::test::repeat;
 using tolv::data::dom::test::ScratchDir;
+using tolv::data::dom::test::succeeds;
 using tolv::data::dom::test::withAttributes;
-using tolv::data::dom::xml::LoadReport;
 using tolv::data::dom::xml::LoadStatus;
 using tolv::data::dom::xml::XmlSerializer;
 
@@ -32,18 +30,6 @@ const std::string kTooDeepDescription =
     "nested deeper than " + std::to_string(XmlSerializer::kMaxDepth) + " levels";
 const std::string kTooManyAttributesDescription =
     "more than " + std::to_string(XmlSerializer::kMaxAttributes) + " attributes on one element";
-
-void expectReport(const LoadReport& got, LoadStatus status, const std::string& description,
-                  int line, int column) {
-  EXPECT_EQ(static_cast<int>(got.status), static_cast<int>(status));
-  EXPECT_EQ(got.description, description);
-  EXPECT_EQ(got.line, line);
-  EXPECT_EQ(got.column, column);
-}
-
-bool succeeds(LoadStatus status) {
-  return status == LoadStatus::kLoaded || status == LoadStatus::kLoadedPartly;
-}
 
 struct TextCase {
   const char* name;
@@ -177,228 +163,6 @@ INSTANTIATE_TEST_SUITE_P(
                  "no root element: the text holds no markup", 1, 1}),
     [](const ::testing::TestParamInfo<TextCase>& row) { return row.param.name; });
 
-struct DroppedCase {
-  const char* name;
-  std::string text;
-  LoadStatus status;
-  const char* tree;  // the tree loaded, "<none>" when the load fails
-  std::string description;
-  int line;
-  int column;
-  friend void PrintTo(const DroppedCase& c, std::ostream* out) { *out << c.name; }
-};
-
-class LoadReportDroppedTest : public ::testing::TestWithParam<DroppedCase> {};
-
-// What TinyXML reads but keeps out of the tree is named with its place, and the tree and the
-// result of the load stay what they were.
-TEST_P(LoadReportDroppedTest, NamesTheFirstDroppedContent) {
-  const DroppedCase& c = GetParam();
-  const ScratchDir dir;
-  const std::string file = dir.write("input.xml", c.text);
-  XmlSerializer serializer;
-  for (const bool fromFile : {false, true}) {
-    SCOPED_TRACE(fromFile ? "parse()" : "parseData()");
-    const bool loaded =
-        fromFile ? serializer.parse(file, false) : serializer.parseData(c.text, false);
-    EXPECT_EQ(loaded, succeeds(c.status));
-    EXPECT_EQ(render(serializer.getDocumentNode()), c.tree);
-    expectReport(serializer.getLoadReport(), c.status, c.description, c.line, c.column);
-  }
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, LoadReportDroppedTest,
-    ::testing::Values(
-        DroppedCase{"NameStartingWithColon", "<a>\n  <:b x='1'/><c/></a>",
-                    LoadStatus::kLoadedPartly, "a(c)",
-                    "an element TinyXML cannot read is not part of the tree: <:b x='1'/>", 2, 3},
-        DroppedCase{"NameStartingWithDigit", "<a><c/><1b x='>'/></a>", LoadStatus::kLoadedPartly,
-                    "a(c)", "an element TinyXML cannot read is not part of the tree: <1b x='>", 1,
-                    8},
-        DroppedCase{"UnknownMarkup", "<a><!foo></a>", LoadStatus::kLoadedPartly, "a",
-                    "markup TinyXML cannot read is not part of the tree: <!foo>", 1, 4},
-        DroppedCase{"FirstOfSeveral", "<a><b><!x></b><:c/></a><d/>", LoadStatus::kLoadedPartly,
-                    "a(b)", "markup TinyXML cannot read is not part of the tree: <!x>", 1, 7},
-        DroppedCase{"BeforeTheRoot", "<?xml version='1.0'?>\n<:b/><a/>", LoadStatus::kLoadedPartly,
-                    "a", "an element TinyXML cannot read is not part of the tree: <:b/>", 2, 1},
-        DroppedCase{"CdataBeforeTheRoot", "<![CDATA[x]]><a/>", LoadStatus::kLoadedPartly, "a",
-                    "text before the root element is not part of the tree: <![CDATA[x]]>", 1, 1},
-        DroppedCase{"LongQuoteIsCut", "<a><:" + std::string(50, 'b') + "/></a>",
-                    LoadStatus::kLoadedPartly, "a",
-                    "an element TinyXML cannot read is not part of the tree: <:" +
-                        std::string(38, 'b') + "...",
-                    1, 4},
-        DroppedCase{"QuoteEndsAtTheLine", "<a><!x\ny></a>", LoadStatus::kLoadedPartly, "a",
-                    "markup TinyXML cannot read is not part of the tree: <!x", 1, 4},
-        DroppedCase{"UnterminatedCommentAfterTheRoot", "<a/>\n<!-- never closed <b/>",
-                    LoadStatus::kLoadedPartly, "a",
-                    "a comment after the root element never ends, and what it holds is not part "
-                    "of the tree: <!-- never closed <b/>",
-                    2, 1},
-        DroppedCase{"EndTagsAfterTheRoot", "<a/></b></c>", LoadStatus::kLoadedPartly, "a",
-                    "an end tag after the root element is not part of the tree: </b>", 1, 5},
-        DroppedCase{"DeclarationAfterTheRoot", "<a/> <?XML version='1.0'?>",
-                    LoadStatus::kLoadedPartly, "a",
-                    "an XML declaration after the root element is not part of the tree: <?XML "
-                    "version='1.0'?>",
-                    1, 6},
-        DroppedCase{"DoctypeAfterTheRoot", "<a/><!-- c --><!DOCTYPE a>", LoadStatus::kLoadedPartly,
-                    "a", "a DOCTYPE after the root element is not part of the tree: <!DOCTYPE a>",
-                    1, 15},
-        DroppedCase{"UnknownAfterTheRoot", "<a/><:b/>", LoadStatus::kLoadedPartly, "a",
-                    "markup TinyXML cannot read after the root element is not part of the tree: "
-                    "<:b/>",
-                    1, 5},
-        DroppedCase{"UnterminatedInstructionAfterTheRoot", "<a/><?pi <b", LoadStatus::kLoadedPartly,
-                    "a",
-                    "markup TinyXML cannot read after the root element is not part of the tree: "
-                    "<?pi <b",
-                    1, 5},
-        // TinyXML ends an instruction at its first '>': the rest is text of the root.
-        DroppedCase{"InstructionWithAngleBracket", "<a><?pi x > y?></a><?pi >?>",
-                    LoadStatus::kLoadedPartly, "a",
-                    "TinyXML ends a processing instruction at its first '>', not at '?>', and "
-                    "reads what follows as text: <?pi x >",
-                    1, 4},
-        DroppedCase{"InstructionWithAngleBracketAfterTheRoot", "<a><?pi?></a>\n<?pi >?>",
-                    LoadStatus::kLoadedPartly, "a",
-                    "TinyXML ends a processing instruction at its first '>', not at '?>', and "
-                    "reads what follows as text: <?pi >",
-                    2, 1},
-        // One that ends at a '>' before markup leaves no text behind.
-        DroppedCase{"InstructionWithoutQuestionMarkBeforeMarkup", "<a><?pi>\n<b/></a>",
-                    LoadStatus::kLoaded, "a(b)", "", 0, 0},
-        // TinyXML drops the '&' of every reference it does not expand, and reads on.
-        DroppedCase{"EntityDeclaredInTheSubset",
-                    "<!DOCTYPE a [<!ENTITY e \"<b/>\">]>\n<a>x &e;</a>", LoadStatus::kLoadedPartly,
-                    "a",
-                    "the entity reference &e; is not expanded: TinyXML reads no DTD, and keeps e; "
-                    "as text",
-                    2, 6},
-        DroppedCase{"EntityInAnAttributeValue", "<a><b v='&#x41;&nbsp;'/></a>",
-                    LoadStatus::kLoadedPartly, "a(b[v=Anbsp;])",
-                    "the entity reference &nbsp; is not expanded: TinyXML reads no DTD, and keeps "
-                    "nbsp; as text",
-                    1, 16},
-        DroppedCase{"BareAmpersand", "<a>x&y</a>", LoadStatus::kLoadedPartly, "a",
-                    "TinyXML drops an '&' that starts no reference: &y", 1, 5},
-        DroppedCase{"PredefinedEntityWithoutSemicolon", "<a v='&amp'>&lt;</a>",
-                    LoadStatus::kLoadedPartly, "a[v=amp]",
-                    "TinyXML drops an '&' that starts no reference: &amp", 1, 7},
-        DroppedCase{"EntityAfterADroppedElement", "<a><:b/>&e;</a>", LoadStatus::kLoadedPartly, "a",
-                    "an element TinyXML cannot read is not part of the tree: <:b/>", 1, 4},
-        // Where TinyXML reads no reference, or keeps nothing of it in the tree, an '&' changes
-        // nothing: predefined entities, character references, comments, CDATA sections, values
-        // without quotes, the XML declaration, the DOCTYPE.
-        DroppedCase{"AmpersandsTheTreeKeeps",
-                    "<?xml version='1.0&x;'?><!DOCTYPE a [<!ENTITY e '&f;'>]><a v=x&y w='&quot;"
-                    "&#65;'>&amp;&lt;&gt;&apos;<!-- &c; --><![CDATA[&d;]]></a>",
-                    LoadStatus::kLoaded, "a[v=x&y,w=\"A]", "", 0, 0},
-        DroppedCase{"InstructionsAndCommentsChangeNothing",
-                    "<?pi?><!-- c --><!DOCTYPE a><a><?pi x?><?xml-stylesheet href='s'?><!-- c "
-                    "--><b/></a><?pi?><?xml-stylesheet?><!-- c -->",
-                    LoadStatus::kLoaded, "a(b)", "", 0, 0},
-        DroppedCase{"OnlyElementUnreadable", "<!-- c -->\n <:foo/>", LoadStatus::kNoRootElement,
-                    "<none>", "no root element: TinyXML cannot read the element <:foo/>", 2, 2},
-        DroppedCase{"OnlyMarkupUnreadable", "<!foo>", LoadStatus::kNoRootElement, "<none>",
-                    "no root element: TinyXML cannot read <!foo>", 1, 1},
-        DroppedCase{"TextBeforeTheRoot", "\xC3\xA9\xC3\xA9<r/>", LoadStatus::kNoRootElement,
-                    "<none>", "no root element: text stands before the root element", 1, 1},
-        DroppedCase{"InstructionWithAngleBracketBeforeTheRoot",
-                    "<?xml version='1.0'?>\n<?pi x > y?><r/>", LoadStatus::kNoRootElement, "<none>",
-                    "no root element: TinyXML ends a processing instruction at its first '>', not "
-                    "at '?>', and what follows stands as text before the root element: <?pi x >",
-                    2, 1},
-        DroppedCase{"TextAfterTheDeclaration", "<?xml version='1.0'?>\njunk<r/>",
-                    LoadStatus::kNoRootElement, "<none>",
-                    "no root element: text stands before the root element", 2, 1},
-        DroppedCase{"CommentHidesTheRoot", "<!-- <a/>", LoadStatus::kNoRootElement, "<none>",
-                    "no root element: a comment never ends", 1, 1}),
-    [](const ::testing::TestParamInfo<DroppedCase>& row) { return row.param.name; });
-
-struct MalformedCase {
-  const char* name;
-  std::string text;
-  std::string tinyXmlDescription;  // what the description starts with
-  std::vector<std::string> words;  // what it holds after that, in this order
-  int line;
-  int column;
-  friend void PrintTo(const MalformedCase& c, std::ostream* out) { *out << c.name; }
-};
-
-class LoadReportMalformedTest : public ::testing::TestWithParam<MalformedCase> {};
-
-// TinyXML's description and place stay; what follows the description names the cause.
-TEST_P(LoadReportMalformedTest, DescriptionNamesTheCause) {
-  const MalformedCase& c = GetParam();
-  const ScratchDir dir;
-  const std::string file = dir.write("input.xml", c.text);
-  XmlSerializer serializer;
-  for (const bool fromFile : {false, true}) {
-    SCOPED_TRACE(fromFile ? "parse()" : "parseData()");
-    EXPECT_FALSE(fromFile ? serializer.parse(file, false) : serializer.parseData(c.text, false));
-    const LoadReport& report = serializer.getLoadReport();
-    EXPECT_EQ(static_cast<int>(report.status), static_cast<int>(LoadStatus::kMalformed));
-    EXPECT_EQ(report.description.rfind(c.tinyXmlDescription, 0), 0U) << report.description;
-    std::size_t from = c.tinyXmlDescription.size();
-    for (const std::string& word : c.words) {
-      from = report.description.find(word, from);
-      ASSERT_NE(from, std::string::npos) << report.description << " lacks " << word;
-    }
-    EXPECT_EQ(report.line, c.line);
-    EXPECT_EQ(report.column, c.column);
-  }
-}
-
-using Words = std::vector<std::string>;
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, LoadReportMalformedTest,
-    ::testing::Values(
-        MalformedCase{"EndTagMismatch", "<config>text</confg>", "Error reading end tag",
-                      Words{"</confg>", "<config>", "line 1, column 1"}, 1, 13},
-        MalformedCase{"EndTagOfAnOuterElement", "<a>\n <b><c/>\n</a></b>", "Error reading end tag",
-                      Words{"</a>", "<b>", "line 2, column 2"}, 3, 1},
-        MalformedCase{"EndTagAfterAClosedChild", "<a><b></b><c/> </x>", "Error reading end tag",
-                      Words{"</x>", "<a>", "line 1, column 1"}, 1, 16},
-        MalformedCase{"EndTagWithMoreThanItsName", "<a><b></b x></a>", "Error reading end tag",
-                      Words{"<b>", "line 1, column 4", "more than its name"}, 1, 11},
-        MalformedCase{"EndTagWithWhiteSpaceBeforeItsName", "<a>\n<b></ b></a>",
-                      "Error reading end tag",
-                      Words{"</ b>", "<b>", "line 2, column 1", "no white space after '</'"}, 2, 4},
-        MalformedCase{"TextEndsInsideAStartTagName", "<a>\n  <comme", "Failed to read Element name",
-                      Words{"the text ends inside the start tag of <comme>"}, 2, 4},
-        MalformedCase{"EndTagCutByTheEnd", "<a><b></b", "Error reading end tag at the end",
-                      Words{"end tag of <b>", "line 1, column 4"}, 1, 10},
-        MalformedCase{"RootLeftOpen", "<root>\n<b/>\n", "Error reading end tag",
-                      Words{"<root>", "line 1, column 1", "not closed"}, 3, 1},
-        MalformedCase{"ChildLeftOpen", "<a>\n  <b>text", "Error reading Element value at the end",
-                      Words{"<b>", "line 2, column 3", "not closed"}, 2, 10},
-        MalformedCase{"RepeatedAttribute", "<a><b x='1' y='2' x='3'/></a>", "Error parsing Element",
-                      Words{"attribute x", "repeated"}, 1, 19},
-        MalformedCase{"AttributeWithoutValue", "<a x/>", "Error reading Attributes",
-                      Words{"attribute x", "no value"}, 1, 5},
-        MalformedCase{"AttributeWithoutEquals", "<a key y='1'/>", "Error reading Attributes",
-                      Words{"attribute key", "no value"}, 1, 8},
-        MalformedCase{"UnterminatedValue", "<a x=\"1/>\n</a>", "Error parsing Element",
-                      Words{"attribute x", "never ends"}, 1, 4},
-        MalformedCase{"QuoteInsideUnquotedValue", "<a b=c\"/>", "Error reading Attributes",
-                      Words{"attribute b", "quote"}, 1, 7},
-        MalformedCase{"CommentNeverClosed", "<a>\n<!-- x </a>", "Error reading Element value",
-                      Words{"comment", "line 2, column 1", "never ends"}, 2, 12},
-        MalformedCase{"CdataNeverClosed", "<a><![CDATA[ x</a>", "Error reading Element value",
-                      Words{"CDATA section", "line 1, column 4", "never ends"}, 1, 19},
-        MalformedCase{"DeclarationNeverClosed", "<a><?xml version='1.0'",
-                      "Error reading Element value",
-                      Words{"XML declaration", "line 1, column 4", "never ends"}, 1, 23},
-        MalformedCase{
-            "DeclaredLegacyEncoding", "<?xml version='1.0' encoding='Shift_JIS'?>\n<a x/>",
-            "Error reading Attributes", Words{"no value", "Shift_JIS", "byte by byte"}, 2, 5},
-        MalformedCase{"DeclaredUtf8IsNotNamed", "<?xml version='1.0' encoding='UTF-8'?><a>",
-                      "Error reading Element value", Words{"<a>", "not closed"}, 1, 42}),
-    [](const ::testing::TestParamInfo<MalformedCase>& row) { return row.param.name; });
-
 TEST(LoadReportFileTest, FilesThatHoldNoText) {
   const ScratchDir dir;
   ASSERT_EQ(mkfifo((dir.path() + "/fifo").c_str(), 0600), 0);
@@ -410,7 +174,9 @@ TEST(LoadReportFileTest, FilesThatHoldNoText) {
     std::string description;
   } cases[] = {
       {dir.path() + "/missing.xml", LoadStatus::kNoSuchFile, "no such file"},
-      {file + "/below-a-file.xml", LoadStatus::kNoSuchFile, "no such file"},
+      {file + "/below-a-file.xml", LoadStatus::kNoSuchFile,
+       "a part of the path is not a directory"},
+      {file + "/", LoadStatus::kNoSuchFile, "a part of the path is not a directory"},
       {file + std::string("\0.x", 3), LoadStatus::kNoSuchFile, "no such file"},
       {dir.path(), LoadStatus::kNotRegularFile, "not a regular file"},
       {dir.path() + "/fifo", LoadStatus::kNotRegularFile, "not a regular file"},

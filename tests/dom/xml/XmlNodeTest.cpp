@@ -1,16 +1,15 @@
 #include <tolv/data/dom/xml/XmlNode.h>
 
 #include <gtest/gtest.h>
-#include <pthread.h>
 #include <tinyxml.h>
 
-#include <boost/weak_ptr.hpp>
 #include <memory>
 #include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "ElementNodes.h"
 #include "TestHelpers.h"
 
 namespace {
@@ -18,16 +17,10 @@ namespace {
 using tolv::SharedPtr;
 using tolv::data::dom::INode;
 using tolv::data::dom::NodePtr;
+using tolv::data::dom::test::AliasNode;
+using tolv::data::dom::test::nodeFor;
+using tolv::data::dom::test::TestNode;
 using tolv::data::dom::xml::XmlNode;
-
-// Reaches the protected element constructor, as the serializer does.
-class TestNode : public XmlNode {
- public:
-  explicit TestNode(TiXmlElement* element) : XmlNode(element) {}
-  using XmlNode::getXmlElem;
-};
-
-NodePtr nodeFor(TiXmlElement* element) { return SharedPtr<TestNode>(new TestNode(element)); }
 
 std::string textOf(const INode::ValueType& value) {
   EXPECT_EQ(value.which(), INode::kTextIndex);
@@ -216,17 +209,6 @@ TEST_F(XmlNodeTest, ChildrenAreFoundByExactNameAmongDirectChildrenOnly) {
   EXPECT_FALSE(parent.getNodeById(""));
 }
 
-// Answers getName() its own way, so a parent must ask it rather than read its element.
-class AliasNode : public XmlNode {
- public:
-  AliasNode(TiXmlElement* element, std::string alias)
-      : XmlNode(element), alias_(std::move(alias)) {}
-  std::string getName() const override { return alias_; }
-
- private:
-  std::string alias_;
-};
-
 TEST_F(XmlNodeTest, ChildrenOfEveryKindAreFoundByTheNameTheyAnswer) {
   TiXmlElement aliased("element"), plain("plain");
   TestNode parent(&element_);
@@ -249,91 +231,6 @@ TEST_F(XmlNodeTest, RenamedChildIsFoundUnderItsNewName) {
   EXPECT_EQ(parent.getNodeByName("new").get(), child.get());
   EXPECT_FALSE(parent.getNodeByName("old"));
   EXPECT_EQ(child->getAttributes().size(), 0u);
-}
-
-TEST(XmlNodeLifetimeTest, ChildLivesWhileAHandleToItExists) {
-  TiXmlElement parentElement("a"), childElement("b");
-  NodePtr child = nodeFor(&childElement);
-  {
-    TestNode parent(&parentElement);
-    parent.addNode(child);
-    EXPECT_EQ(child.use_count(), 2);
-  }
-  EXPECT_EQ(child.use_count(), 1);
-  EXPECT_EQ(child->getName(), "b");
-}
-
-// A node among its own children would never be released: it is refused, and the node goes
-// with its last handle.
-TEST(XmlNodeLifetimeTest, NodeAddedToItselfIsRefused) {
-  TiXmlElement element("a"), childElement("b");
-  NodePtr node = nodeFor(&element);
-  const boost::weak_ptr<INode> watch = node;
-  node->addNode(nodeFor(&childElement));
-  node->addNode(node);
-  ASSERT_EQ(node->getNodes().size(), 1u);
-  EXPECT_EQ(node->getNodes()[0]->getName(), "b");
-  node.reset();
-  EXPECT_TRUE(watch.expired());
-}
-
-// The list's reference shows additions; a loop that adds to the node it walks goes over a
-// copy, since an addition invalidates the list's iterators.
-TEST(XmlNodeLifetimeTest, ChildListShowsAdditions) {
-  TiXmlElement parentElement("a"), first("b"), second("c");
-  TestNode parent(&parentElement);
-  const INode::NodeList& children = parent.getNodes();
-  parent.addNode(nodeFor(&first));
-  parent.addNode(nodeFor(&second));
-  ASSERT_EQ(children.size(), 2u);
-  const INode::NodeList walked = children;
-  for (const NodePtr& child : walked) parent.addNode(child);
-  ASSERT_EQ(children.size(), 4u);
-  EXPECT_EQ(children[2].get(), walked[0].get());
-  EXPECT_EQ(children[3].get(), walked[1].get());
-}
-
-// A chain of 100,000 nodes, a handle kept to the one half way down, released on a thread
-// with a 256 KiB stack: a release of one frame per level would overflow it.
-struct DeepChain {
-  TiXmlElement element{"e"};
-  NodePtr top = nodeFor(&element);
-  NodePtr middle;
-};
-
-void* releaseDeepChain(void* chainPointer) {
-  auto* const chain = static_cast<DeepChain*>(chainPointer);
-  chain->top.reset();
-  return nullptr;
-}
-
-TEST(XmlNodeLifetimeTest, DeepChainIsReleasedOnASmallStack) {
-  constexpr int kDepth = 100000;
-  DeepChain chain;
-  NodePtr last = chain.top;
-  for (int depth = 1; depth < kDepth; ++depth) {
-    NodePtr next = nodeFor(&chain.element);
-    last->addNode(next);
-    last = std::move(next);
-    if (depth == kDepth / 2) chain.middle = last;
-  }
-  last.reset();
-  pthread_attr_t attributes;
-  ASSERT_EQ(pthread_attr_init(&attributes), 0);
-  ASSERT_EQ(pthread_attr_setstacksize(&attributes, std::size_t{256} * 1024), 0);
-  pthread_t thread;
-  ASSERT_EQ(pthread_create(&thread, &attributes, releaseDeepChain, &chain), 0);
-  ASSERT_EQ(pthread_join(thread, nullptr), 0);
-  pthread_attr_destroy(&attributes);
-  EXPECT_FALSE(chain.top);
-  // The kept half is whole: one child a level down to the end.
-  ASSERT_EQ(chain.middle.use_count(), 1);
-  std::size_t below = 0;
-  for (const INode* node = chain.middle.get(); !node->getNodes().empty();
-       node = node->getNodes().front().get()) {
-    ++below;
-  }
-  EXPECT_EQ(below, static_cast<std::size_t>(kDepth - 1 - kDepth / 2));
 }
 
 TEST(XmlNodeAttributeOrderTest, ManyAttributesSortLikeOneByOneInserts) {
@@ -373,86 +270,5 @@ TEST(XmlNodeNullElementTest, EveryOperationIsQuiet) {
   EXPECT_EQ(copy.getLine(), 0);
   EXPECT_EQ(copy.getColumn(), 0);
 }
-
-struct TextCase {
-  const char* name;
-  const char* xml;
-  const char* text;
-  friend void PrintTo(const TextCase& c, std::ostream* out) { *out << c.name; }
-};
-
-class XmlNodeTextTest : public ::testing::TestWithParam<TextCase> {};
-
-TEST_P(XmlNodeTextTest, JoinsTheDirectTextPiecesAsTinyXmlReadsThem) {
-  TiXmlDocument document;
-  document.Parse(GetParam().xml);
-  ASSERT_FALSE(document.Error()) << document.ErrorDesc();
-  TiXmlElement* const root = document.RootElement();
-  const NodePtr node = nodeFor(root);
-  const std::string text = tolv::data::dom::xml::getText(node);
-  EXPECT_EQ(text, GetParam().text);
-  // TinyXML's GetText() reads the first child, when that is text.
-  const char* const first = root->GetText();
-  EXPECT_EQ(text.rfind(first != nullptr ? first : "", 0), 0u);
-  // A copy reads the same text.
-  EXPECT_EQ(XmlNode(*boost::dynamic_pointer_cast<XmlNode>(node)).getText(), text);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, XmlNodeTextTest,
-    ::testing::Values(TextCase{"Plain", "<a>hello, world</a>", "hello, world"},
-                      TextCase{"AroundChildElements", "<a>one <b>inner</b> two <c/>three</a>",
-                               "onetwothree"},
-                      TextCase{"TrimmedWhereItMeetsAChild", "<a>z  <b/>tail</a>", "ztail"},
-                      TextCase{"Cdata", "<a><![CDATA[<x> & y]]></a>", "<x> & y"},
-                      TextCase{"TextAndCdata", "<a>x <![CDATA[ y ]]> z</a>", "x y z"},
-                      TextCase{"EntitiesAndReferences",
-                               "<a>&lt;&amp;&gt;&quot;&apos;&#65;&#x42;</a>", "<&>\"'AB"},
-                      TextCase{"WhiteSpaceCondensed", "<a>  two\n\t words  </a>", "two words"},
-                      TextCase{"WhiteSpaceOnly", "<a>  \n\t  </a>", ""},
-                      TextCase{"CommentBetween", "<a>x<!-- c -->y</a>", "xy"},
-                      TextCase{"NoText", "<a><b>child text</b></a>", ""},
-                      TextCase{"EmptyElement", "<a/>", ""}),
-    [](const ::testing::TestParamInfo<TextCase>& row) { return row.param.name; });
-
-// The free helpers answer for any handle: what the XmlNode says, or the empty text and 0.
-struct HelperCase {
-  const char* name;
-  NodePtr (*make)(TiXmlElement* element);  // Given the element b of the fixture.
-  const char* text;
-  int line;
-  int column;
-  friend void PrintTo(const HelperCase& c, std::ostream* out) { *out << c.name; }
-};
-
-class XmlNodeHelperTest : public ::testing::TestWithParam<HelperCase> {};
-
-TEST_P(XmlNodeHelperTest, TextAndPlaceOfAnyHandle) {
-  TiXmlDocument document;
-  document.SetTabSize(1);
-  document.Parse("<a>\n\t <b x='1'>one <c/> two</b></a>");
-  ASSERT_FALSE(document.Error()) << document.ErrorDesc();
-  const NodePtr node = GetParam().make(document.RootElement()->FirstChildElement("b"));
-  EXPECT_EQ(tolv::data::dom::xml::getText(node), GetParam().text);
-  EXPECT_EQ(tolv::data::dom::xml::getLine(node), GetParam().line);
-  EXPECT_EQ(tolv::data::dom::xml::getColumn(node), GetParam().column);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, XmlNodeHelperTest,
-    ::testing::Values(
-        HelperCase{"XmlNode", [](TiXmlElement* b) { return nodeFor(b); }, "onetwo", 2, 3},
-        HelperCase{"SubclassOfXmlNode",
-                   [](TiXmlElement* b) -> NodePtr {
-                     return SharedPtr<AliasNode>(new AliasNode(b, "alias"));
-                   },
-                   "onetwo", 2, 3},
-        HelperCase{"XmlNodeWithoutElement", [](TiXmlElement*) { return nodeFor(nullptr); }, "", 0,
-                   0},
-        HelperCase{"NodeOfAnotherType",
-                   [](TiXmlElement*) { return tolv::data::dom::test::PlainNode::make("b"); }, "", 0,
-                   0},
-        HelperCase{"EmptyHandle", [](TiXmlElement*) { return NodePtr(); }, "", 0, 0}),
-    [](const ::testing::TestParamInfo<HelperCase>& row) { return row.param.name; });
 
 }  // namespace

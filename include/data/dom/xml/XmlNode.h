@@ -118,10 +118,11 @@ class TOLV_DATA_EXPORT XmlNode : public INode {
  private:
   friend class XmlSerializer;
 
-  TiXmlElement* element_;
+  // The element, sharing ownership of its document when the node keeps that alive: one
+  // handle for both keeps every node of a built tree a size smaller.
+  SharedPtr<TiXmlElement> element_;
   NodeList children_;
   AttributeMap attributes_;
-  SharedPtr<TiXmlDocument> document_;
 };
 
 /**

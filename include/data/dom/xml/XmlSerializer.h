@@ -136,9 +136,8 @@ class TOLV_DATA_EXPORT XmlSerializer : public ISerializer {
   bool refuse(LoadReport report);
   bool buildTree();
   bool parseNode(const SharedPtr<XmlNode>& root, const SharedPtr<TiXmlDocument>& document,
-                 const SlotEffects& effects);
-  bool notify(const SharedPtr<XmlNode>& node, const TiXmlElement& element,
-              const SlotEffects& effects);
+                 SlotEffects& effects);
+  bool notify(const SharedPtr<XmlNode>& node, const TiXmlElement& element, SlotEffects& effects);
 
   SharedPtr<XmlNode> documentNode_;
   TiXmlElement* rootElement_ = nullptr;

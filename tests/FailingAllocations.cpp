@@ -1,0 +1,56 @@
+// The global operator new and delete of a test executable, through malloc and free, with
+// allocations from a size on that fail on one thread while a FailingAllocations lives.
+#include "FailingAllocations.h"
+
+#include <cstdlib>
+#include <new>
+
+namespace {
+
+// 0 while no allocation fails.
+thread_local std::size_t failingFrom = 0;
+thread_local int failed = 0;
+
+}  // namespace
+
+FailingAllocations::FailingAllocations(std::size_t size) {
+  failingFrom = size;
+  failed = 0;
+}
+
+FailingAllocations::~FailingAllocations() { failingFrom = 0; }
+
+int FailingAllocations::failures() const { return failed; }
+
+// Each form of the unaligned operator new and delete is replaced, so that no memory is
+// allocated by one family and freed by another (which AddressSanitizer reports).
+void* operator new(std::size_t size) {
+  if (failingFrom != 0 && size >= failingFrom) {
+    ++failed;
+    throw std::bad_alloc();
+  }
+  void* const memory = std::malloc(size != 0 ? size : 1);
+  if (memory == nullptr) throw std::bad_alloc();
+  return memory;
+}
+
+void* operator new[](std::size_t size) { return ::operator new(size); }
+
+void* operator new(std::size_t size, const std::nothrow_t& /*tag*/) noexcept {
+  try {
+    return ::operator new(size);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
+  return ::operator new(size, tag);
+}
+
+void operator delete(void* memory) noexcept { std::free(memory); }
+void operator delete[](void* memory) noexcept { std::free(memory); }
+void operator delete(void* memory, std::size_t /*size*/) noexcept { std::free(memory); }
+void operator delete[](void* memory, std::size_t /*size*/) noexcept { std::free(memory); }
+void operator delete(void* memory, const std::nothrow_t& /*tag*/) noexcept { std::free(memory); }
+void operator delete[](void* memory, const std::nothrow_t& /*tag*/) noexcept { std::free(memory); }

@@ -1,0 +1,22 @@
+#ifndef TOLV_DATA_TESTS_FAILINGALLOCATIONS_H
+#define TOLV_DATA_TESTS_FAILINGALLOCATIONS_H
+
+#include <cstddef>
+
+/**
+ * While it lives, every allocation through the global operator new of `size` bytes or more
+ * on the thread that made it throws std::bad_alloc, and is counted. A test executable that
+ * uses it links FailingAllocations.cpp, which replaces operator new and delete.
+ */
+class FailingAllocations {
+ public:
+  explicit FailingAllocations(std::size_t size);
+  FailingAllocations(const FailingAllocations&) = delete;
+  FailingAllocations& operator=(const FailingAllocations&) = delete;
+  ~FailingAllocations();
+
+  /// The allocations that failed so far.
+  int failures() const;
+};
+
+#endif  // TOLV_DATA_TESTS_FAILINGALLOCATIONS_H

@@ -1,0 +1,162 @@
+#include <tolv/data/dom/xml/LoadReport.h>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+
+#include <tolv/data/dom/xml/XmlSerializer.h>
+
+#include "LoadReportChecks.h"
+#include "TestHelpers.h"
+
+namespace {
+
+using tolv::data::dom::test::expectReport;
+using tolv::data::dom::test::render;
+using tolv::data::dom::test::ScratchDir;
+using tolv::data::dom::test::succeeds;
+using tolv::data::dom::xml::LoadStatus;
+using tolv::data::dom::xml::XmlSerializer;
+
+struct DroppedCase {
+  const char* name;
+  std::string text;
+  LoadStatus status;
+  const char* tree;  // the tree loaded, "<none>" when the load fails
+  std::string description;
+  int line;
+  int column;
+  friend void PrintTo(const DroppedCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class LoadReportDroppedTest : public ::testing::TestWithParam<DroppedCase> {};
+
+// What TinyXML reads but keeps out of the tree is named with its place, and the tree and the
+// result of the load stay what they were.
+TEST_P(LoadReportDroppedTest, NamesTheFirstDroppedContent) {
+  const DroppedCase& c = GetParam();
+  const ScratchDir dir;
+  const std::string file = dir.write("input.xml", c.text);
+  XmlSerializer serializer;
+  for (const bool fromFile : {false, true}) {
+    SCOPED_TRACE(fromFile ? "parse()" : "parseData()");
+    const bool loaded =
+        fromFile ? serializer.parse(file, false) : serializer.parseData(c.text, false);
+    EXPECT_EQ(loaded, succeeds(c.status));
+    EXPECT_EQ(render(serializer.getDocumentNode()), c.tree);
+    expectReport(serializer.getLoadReport(), c.status, c.description, c.line, c.column);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LoadReportDroppedTest,
+    ::testing::Values(
+        DroppedCase{"NameStartingWithColon", "<a>\n  <:b x='1'/><c/></a>",
+                    LoadStatus::kLoadedPartly, "a(c)",
+                    "an element TinyXML cannot read is not part of the tree: <:b x='1'/>", 2, 3},
+        DroppedCase{"NameStartingWithDigit", "<a><c/><1b x='>'/></a>", LoadStatus::kLoadedPartly,
+                    "a(c)", "an element TinyXML cannot read is not part of the tree: <1b x='>", 1,
+                    8},
+        DroppedCase{"UnknownMarkup", "<a><!foo></a>", LoadStatus::kLoadedPartly, "a",
+                    "markup TinyXML cannot read is not part of the tree: <!foo>", 1, 4},
+        DroppedCase{"FirstOfSeveral", "<a><b><!x></b><:c/></a><d/>", LoadStatus::kLoadedPartly,
+                    "a(b)", "markup TinyXML cannot read is not part of the tree: <!x>", 1, 7},
+        DroppedCase{"BeforeTheRoot", "<?xml version='1.0'?>\n<:b/><a/>", LoadStatus::kLoadedPartly,
+                    "a", "an element TinyXML cannot read is not part of the tree: <:b/>", 2, 1},
+        DroppedCase{"CdataBeforeTheRoot", "<![CDATA[x]]><a/>", LoadStatus::kLoadedPartly, "a",
+                    "text before the root element is not part of the tree: <![CDATA[x]]>", 1, 1},
+        DroppedCase{"LongQuoteIsCut", "<a><:" + std::string(50, 'b') + "/></a>",
+                    LoadStatus::kLoadedPartly, "a",
+                    "an element TinyXML cannot read is not part of the tree: <:" +
+                        std::string(38, 'b') + "...",
+                    1, 4},
+        DroppedCase{"QuoteEndsAtTheLine", "<a><!x\ny></a>", LoadStatus::kLoadedPartly, "a",
+                    "markup TinyXML cannot read is not part of the tree: <!x", 1, 4},
+        DroppedCase{"UnterminatedCommentAfterTheRoot", "<a/>\n<!-- never closed <b/>",
+                    LoadStatus::kLoadedPartly, "a",
+                    "a comment after the root element never ends, and what it holds is not part "
+                    "of the tree: <!-- never closed <b/>",
+                    2, 1},
+        DroppedCase{"EndTagsAfterTheRoot", "<a/></b></c>", LoadStatus::kLoadedPartly, "a",
+                    "an end tag after the root element is not part of the tree: </b>", 1, 5},
+        DroppedCase{"DeclarationAfterTheRoot", "<a/> <?XML version='1.0'?>",
+                    LoadStatus::kLoadedPartly, "a",
+                    "an XML declaration after the root element is not part of the tree: <?XML "
+                    "version='1.0'?>",
+                    1, 6},
+        DroppedCase{"DoctypeAfterTheRoot", "<a/><!-- c --><!DOCTYPE a>", LoadStatus::kLoadedPartly,
+                    "a", "a DOCTYPE after the root element is not part of the tree: <!DOCTYPE a>",
+                    1, 15},
+        DroppedCase{"UnknownAfterTheRoot", "<a/><:b/>", LoadStatus::kLoadedPartly, "a",
+                    "markup TinyXML cannot read after the root element is not part of the tree: "
+                    "<:b/>",
+                    1, 5},
+        DroppedCase{"UnterminatedInstructionAfterTheRoot", "<a/><?pi <b", LoadStatus::kLoadedPartly,
+                    "a",
+                    "markup TinyXML cannot read after the root element is not part of the tree: "
+                    "<?pi <b",
+                    1, 5},
+        // TinyXML ends an instruction at its first '>': the rest is text of the root.
+        DroppedCase{"InstructionWithAngleBracket", "<a><?pi x > y?></a><?pi >?>",
+                    LoadStatus::kLoadedPartly, "a",
+                    "TinyXML ends a processing instruction at its first '>', not at '?>', and "
+                    "reads what follows as text: <?pi x >",
+                    1, 4},
+        DroppedCase{"InstructionWithAngleBracketAfterTheRoot", "<a><?pi?></a>\n<?pi >?>",
+                    LoadStatus::kLoadedPartly, "a",
+                    "TinyXML ends a processing instruction at its first '>', not at '?>', and "
+                    "reads what follows as text: <?pi >",
+                    2, 1},
+        // One that ends at a '>' before markup leaves no text behind.
+        DroppedCase{"InstructionWithoutQuestionMarkBeforeMarkup", "<a><?pi>\n<b/></a>",
+                    LoadStatus::kLoaded, "a(b)", "", 0, 0},
+        // TinyXML drops the '&' of every reference it does not expand, and reads on.
+        DroppedCase{"EntityDeclaredInTheSubset",
+                    "<!DOCTYPE a [<!ENTITY e \"<b/>\">]>\n<a>x &e;</a>", LoadStatus::kLoadedPartly,
+                    "a",
+                    "the entity reference &e; is not expanded: TinyXML reads no DTD, and keeps e; "
+                    "as text",
+                    2, 6},
+        DroppedCase{"EntityInAnAttributeValue", "<a><b v='&#x41;&nbsp;'/></a>",
+                    LoadStatus::kLoadedPartly, "a(b[v=Anbsp;])",
+                    "the entity reference &nbsp; is not expanded: TinyXML reads no DTD, and keeps "
+                    "nbsp; as text",
+                    1, 16},
+        DroppedCase{"BareAmpersand", "<a>x&y</a>", LoadStatus::kLoadedPartly, "a",
+                    "TinyXML drops an '&' that starts no reference: &y", 1, 5},
+        DroppedCase{"PredefinedEntityWithoutSemicolon", "<a v='&amp'>&lt;</a>",
+                    LoadStatus::kLoadedPartly, "a[v=amp]",
+                    "TinyXML drops an '&' that starts no reference: &amp", 1, 7},
+        DroppedCase{"EntityAfterADroppedElement", "<a><:b/>&e;</a>", LoadStatus::kLoadedPartly, "a",
+                    "an element TinyXML cannot read is not part of the tree: <:b/>", 1, 4},
+        // Where TinyXML reads no reference, or keeps nothing of it in the tree, an '&' changes
+        // nothing: predefined entities, character references, comments, CDATA sections, values
+        // without quotes, the XML declaration, the DOCTYPE.
+        DroppedCase{"AmpersandsTheTreeKeeps",
+                    "<?xml version='1.0&x;'?><!DOCTYPE a [<!ENTITY e '&f;'>]><a v=x&y w='&quot;"
+                    "&#65;'>&amp;&lt;&gt;&apos;<!-- &c; --><![CDATA[&d;]]></a>",
+                    LoadStatus::kLoaded, "a[v=x&y,w=\"A]", "", 0, 0},
+        DroppedCase{"InstructionsAndCommentsChangeNothing",
+                    "<?pi?><!-- c --><!DOCTYPE a><a><?pi x?><?xml-stylesheet href='s'?><!-- c "
+                    "--><b/></a><?pi?><?xml-stylesheet?><!-- c -->",
+                    LoadStatus::kLoaded, "a(b)", "", 0, 0},
+        DroppedCase{"OnlyElementUnreadable", "<!-- c -->\n <:foo/>", LoadStatus::kNoRootElement,
+                    "<none>", "no root element: TinyXML cannot read the element <:foo/>", 2, 2},
+        DroppedCase{"OnlyMarkupUnreadable", "<!foo>", LoadStatus::kNoRootElement, "<none>",
+                    "no root element: TinyXML cannot read <!foo>", 1, 1},
+        DroppedCase{"TextBeforeTheRoot", "\xC3\xA9\xC3\xA9<r/>", LoadStatus::kNoRootElement,
+                    "<none>", "no root element: text stands before the root element", 1, 1},
+        DroppedCase{"InstructionWithAngleBracketBeforeTheRoot",
+                    "<?xml version='1.0'?>\n<?pi x > y?><r/>", LoadStatus::kNoRootElement, "<none>",
+                    "no root element: TinyXML ends a processing instruction at its first '>', not "
+                    "at '?>', and what follows stands as text before the root element: <?pi x >",
+                    2, 1},
+        DroppedCase{"TextAfterTheDeclaration", "<?xml version='1.0'?>\njunk<r/>",
+                    LoadStatus::kNoRootElement, "<none>",
+                    "no root element: text stands before the root element", 2, 1},
+        DroppedCase{"CommentHidesTheRoot", "<!-- <a/>", LoadStatus::kNoRootElement, "<none>",
+                    "no root element: a comment never ends", 1, 1}),
+    [](const ::testing::TestParamInfo<DroppedCase>& row) { return row.param.name; });
+
+}  // namespace

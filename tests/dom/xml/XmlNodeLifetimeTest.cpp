@@ -1,0 +1,134 @@
+#include <tolv/data/dom/xml/XmlNode.h>
+
+#include <gtest/gtest.h>
+#include <pthread.h>
+#include <tinyxml.h>
+
+#include <boost/weak_ptr.hpp>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ElementNodes.h"
+#include "FailingAllocations.h"
+
+namespace {
+
+using tolv::data::dom::INode;
+using tolv::data::dom::NodePtr;
+using tolv::data::dom::test::nodeFor;
+using tolv::data::dom::test::TestNode;
+
+TEST(XmlNodeLifetimeTest, ChildLivesWhileAHandleToItExists) {
+  TiXmlElement parentElement("a"), childElement("b");
+  NodePtr child = nodeFor(&childElement);
+  {
+    TestNode parent(&parentElement);
+    parent.addNode(child);
+    EXPECT_EQ(child.use_count(), 2);
+  }
+  EXPECT_EQ(child.use_count(), 1);
+  EXPECT_EQ(child->getName(), "b");
+}
+
+// A node among its own children would never be released: it is refused, and the node goes
+// with its last handle.
+TEST(XmlNodeLifetimeTest, NodeAddedToItselfIsRefused) {
+  TiXmlElement element("a"), childElement("b");
+  NodePtr node = nodeFor(&element);
+  const boost::weak_ptr<INode> watch = node;
+  node->addNode(nodeFor(&childElement));
+  node->addNode(node);
+  ASSERT_EQ(node->getNodes().size(), 1u);
+  EXPECT_EQ(node->getNodes()[0]->getName(), "b");
+  node.reset();
+  EXPECT_TRUE(watch.expired());
+}
+
+// The list's reference shows additions; a loop that adds to the node it walks goes over a
+// copy, since an addition invalidates the list's iterators.
+TEST(XmlNodeLifetimeTest, ChildListShowsAdditions) {
+  TiXmlElement parentElement("a"), first("b"), second("c");
+  TestNode parent(&parentElement);
+  const INode::NodeList& children = parent.getNodes();
+  parent.addNode(nodeFor(&first));
+  parent.addNode(nodeFor(&second));
+  ASSERT_EQ(children.size(), 2u);
+  const INode::NodeList walked = children;
+  for (const NodePtr& child : walked) parent.addNode(child);
+  ASSERT_EQ(children.size(), 4u);
+  EXPECT_EQ(children[2].get(), walked[0].get());
+  EXPECT_EQ(children[3].get(), walked[1].get());
+}
+
+// A chain of 100,000 nodes, a handle kept to the one half way down, released on a thread
+// with a 256 KiB stack: a release of one frame per level would overflow it.
+struct DeepChain {
+  TiXmlElement element{"e"};
+  NodePtr top = nodeFor(&element);
+  NodePtr middle;
+};
+
+void* releaseDeepChain(void* chainPointer) {
+  auto* const chain = static_cast<DeepChain*>(chainPointer);
+  chain->top.reset();
+  return nullptr;
+}
+
+TEST(XmlNodeLifetimeTest, DeepChainIsReleasedOnASmallStack) {
+  constexpr int kDepth = 100000;
+  DeepChain chain;
+  NodePtr last = chain.top;
+  for (int depth = 1; depth < kDepth; ++depth) {
+    NodePtr next = nodeFor(&chain.element);
+    last->addNode(next);
+    last = std::move(next);
+    if (depth == kDepth / 2) chain.middle = last;
+  }
+  last.reset();
+  pthread_attr_t attributes;
+  ASSERT_EQ(pthread_attr_init(&attributes), 0);
+  ASSERT_EQ(pthread_attr_setstacksize(&attributes, std::size_t{256} * 1024), 0);
+  pthread_t thread;
+  ASSERT_EQ(pthread_create(&thread, &attributes, releaseDeepChain, &chain), 0);
+  ASSERT_EQ(pthread_join(thread, nullptr), 0);
+  pthread_attr_destroy(&attributes);
+  EXPECT_FALSE(chain.top);
+  // The kept half is whole: one child a level down to the end.
+  ASSERT_EQ(chain.middle.use_count(), 1);
+  std::size_t below = 0;
+  for (const INode* node = chain.middle.get(); !node->getNodes().empty();
+       node = node->getNodes().front().get()) {
+    ++below;
+  }
+  EXPECT_EQ(below, static_cast<std::size_t>(kDepth - 1 - kDepth / 2));
+}
+
+// A release whose list of children still to release cannot grow releases them where it
+// stands instead: no destructor throws, and every node goes. Here the list cannot take the
+// 1,000 children of one node, nor later grow to 1,000 grandchildren.
+TEST(XmlNodeLifetimeTest, ReleaseEndsWhenItsListCannotGrow) {
+  TiXmlElement element("e");
+  NodePtr root = nodeFor(&element);
+  NodePtr wide = nodeFor(&element);
+  root->addNode(wide);
+  std::vector<boost::weak_ptr<INode>> watched{wide};
+  for (int i = 0; i < 1000; ++i) {
+    NodePtr child = nodeFor(&element);
+    child->addNode(nodeFor(&element));
+    watched.push_back(child);
+    watched.push_back(child->getNodes().front());
+    wide->addNode(child);
+  }
+  wide.reset();
+  int failures = 0;
+  {
+    const FailingAllocations failing(1000 * sizeof(NodePtr));
+    root.reset();
+    failures = failing.failures();
+  }
+  EXPECT_GE(failures, 2);
+  for (const boost::weak_ptr<INode>& node : watched) EXPECT_TRUE(node.expired());
+}
+
+}  // namespace
