@@ -32,7 +32,7 @@ class PreparedText;
  * values it declares for attributes are not applied.
  *
  * Encodings: a text in UTF-16 or UTF-32 (little or big endian, told by its byte-order mark or
- * by the NUL bytes of its first two characters, '<' or white space first) is transcoded to UTF-8
+ * by the NUL bytes of its first two characters, the first ASCII) is transcoded to UTF-8
  * before TinyXML reads it, and ends at its first U+0000 character; one that is not valid in its
  * encoding is refused (kUnsupportedEncoding). TinyXML reads a transcoded text as UTF-8, and so a
  * text with neither a byte-order mark nor an XML declaration that is valid UTF-8: names, values and
