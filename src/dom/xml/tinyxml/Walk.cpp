@@ -311,16 +311,19 @@ class Walk {
   const char* character(const char* p, EncodingName* value) {
     const int length = utf8() ? utf8Length(*p) : 1;
     if (length > 1) return p + length;
-    if (*p == '&') {
-      const char* const next = skipEntity(p, value);
-      // Only a lone '&' is one byte long; references are longer.
-      if (next == p + 1 && !inDeclaration_ && extent_->unexpandedOffset == WalkExtent::kNever) {
-        extent_->unexpandedOffset = offset(p);
-      }
-      return next;
-    }
+    if (*p == '&') return entity(p, value);
     if (value != nullptr) value->add(*p);
     return p + 1;
+  }
+
+  // TiXmlBase::GetEntity, apart from the loops over plain bytes that call it so that they stay
+  // as tight as without it. Only an '&' TinyXML drops is one byte long; references are longer.
+  __attribute__((noinline)) const char* entity(const char* p, EncodingName* value) {
+    const char* const next = skipEntity(p, value);
+    if (next == p + 1 && !inDeclaration_ && extent_->unexpandedOffset == WalkExtent::kNever) {
+      extent_->unexpandedOffset = offset(p);
+    }
+    return next;
   }
 
   // TiXmlDeclaration::Parse: version, encoding and standalone as attributes, anything else
