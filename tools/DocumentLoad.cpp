@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <tuple>
 
 #include "Escaping.h"
 
@@ -41,6 +42,19 @@ std::size_t endOfEveryText(const std::string& bytes, std::size_t from) {
     if (std::memcmp(bytes.data() + word, kNulWord, kWord) == 0) return word + kWord;
   }
   return std::string::npos;
+}
+
+// Past those four NUL bytes nothing of a text counts but whether its length is even, which
+// tells a mark-less UTF-16 text from an 8-bit one where its second character has both bytes
+// set. Where the text cut there loads alike at either length, the rest cannot change it.
+bool lengthCannotCount(const std::string& cut) {
+  const auto outcomeOf = [](const std::string& text) {
+    data::dom::xml::XmlSerializer serializer;
+    const bool loaded = serializer.parseData(text, false);
+    const data::dom::xml::LoadReport& report = serializer.getLoadReport();
+    return std::make_tuple(loaded, report.status, report.description, report.line, report.column);
+  };
+  return outcomeOf(cut) == outcomeOf(cut + 'x');
 }
 
 LoadOutcome judge(const data::dom::xml::LoadReport& report, bool loaded, bool strict) {
@@ -102,13 +116,16 @@ Input readStandardInput() {
   }
   try {
     std::array<char, 1 << 16> buffer;
+    bool mayStop = true;
     for (;;) {
       const ssize_t got = ::read(STDIN_FILENO, buffer.data(), buffer.size());
       if (got > 0) {
         const std::size_t scanned = input.text.size();
         input.text.append(buffer.data(), static_cast<std::size_t>(got));
-        const std::size_t end = endOfEveryText(input.text, scanned);
+        const std::size_t end = mayStop ? endOfEveryText(input.text, scanned) : std::string::npos;
         if (end == std::string::npos) continue;
+        mayStop = lengthCannotCount(input.text.substr(0, end));
+        if (!mayStop) continue;
         input.text.resize(end);
         break;
       } else if (got == 0) {

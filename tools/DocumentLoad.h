@@ -27,7 +27,8 @@ struct Input {
 Input fileInput(const std::string& name);
 
 /// Makes the Input for "-": reads standard input to its end, or up to four NUL bytes at a
-/// multiple of four, which end its text in every encoding; or says why it cannot.
+/// multiple of four, which end its text in every encoding, where the length of the rest cannot
+/// change how it loads; or says why it cannot.
 Input readStandardInput();
 
 /// What loading one Input came to.

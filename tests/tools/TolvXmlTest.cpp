@@ -429,6 +429,14 @@ const Invocation kInvocations[] = {
      "",
      false,
      Setting::kSparseInput},
+    // A mark-less UTF-16 text whose second character has both bytes set is UTF-16 only at
+    // an even length; at an odd one it is the 8-bit text "<", whatever follows.
+    {"InputWhoseLengthTellsItsEncoding",
+     {"-"},
+     std::string("<\0\x2DN/\0>\0\0\0\0\0x", 13),
+     1,
+     "",
+     "-: no root element: TinyXML cannot read the element < at line 1, column 1\n"},
     {"CheckOutOfMemoryOnOneFileOnly",
      {"--check", "@S@/big.xml", "small.xml"},
      "",

@@ -92,6 +92,7 @@ std::size_t unitWidth(WideEncoding encoding) {
 // byte-order mark is one unit, so units are counted from the first byte either way). A unit
 // cut by `filled` is looked at again once the rest of it is in.
 bool endsText(const char* buffer, std::size_t scanned, std::size_t filled, std::size_t width) {
+  if (width == 0) return false;
   if (width == 1) return std::memchr(buffer + scanned, '\0', filled - scanned) != nullptr;
   for (std::size_t unit = scanned - scanned % width; unit + width <= filled; unit += width) {
     if (std::all_of(buffer + unit, buffer + unit + width, [](char c) { return c == '\0'; })) {
@@ -99,6 +100,18 @@ bool endsText(const char* buffer, std::size_t scanned, std::size_t filled, std::
     }
   }
   return false;
+}
+
+// The unit width of the encoding of a text that starts with the `filled` bytes at `buffer`,
+// whatever its length turns out to be; 0 while that length, or a start of fewer than six
+// bytes, decides it.
+// A mark-less UTF-16 text whose second character has both bytes set is UTF-16 only when it
+// is of whole units, which the piece that holds its first NUL character cannot tell.
+std::size_t settledWidth(const char* buffer, std::size_t filled) {
+  if (filled < 6) return 0;
+  const std::size_t whole = filled - filled % 2;
+  const WideEncoding encoding = wideEncodingOf(buffer, whole);
+  return encoding == wideEncodingOf(buffer, whole - 1) ? unitWidth(encoding) : 0;
 }
 
 // Reads the bytes of `file` to its end, or up to the piece that ends its text: whatever
@@ -111,8 +124,7 @@ LoadReport readPieces(int file, std::size_t sizeHint, PreparedText* text) {
   std::size_t scanned = 0;
   for (;;) {
     if (filled == capacity) {
-      const std::size_t width = unitWidth(wideEncodingOf(buffer, filled));
-      if (endsText(buffer, scanned, filled, width)) break;
+      if (endsText(buffer, scanned, filled, settledWidth(buffer, filled))) break;
       scanned = filled;
       capacity = grownCapacity(capacity, sizeHint);
       buffer = text->growBuffer(capacity);

@@ -2,6 +2,7 @@
 
 #include <tinyxml.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <utility>
@@ -82,6 +83,25 @@ std::string droppedDescription(const char* p, bool afterRoot) {
   return std::string(what) + " after the root element is not part of the tree: " + quote;
 }
 
+// What TinyXML does with the '&' at `p` that starts no reference it knows: an entity reference
+// keeps its name and ';' as text, a bare '&' just goes.
+std::string unexpandedDescription(const char* p) {
+  std::size_t length = 1;
+  while (length < kQuoted && isNameChar(p[length])) ++length;
+  const std::string name(p + 1, length - 1);
+  if (!name.empty() && p[length] == ';') {
+    return "the entity reference &" + name + "; is not expanded: TinyXML reads no DTD, and keeps " +
+           name + "; as text";
+  }
+  return "TinyXML drops an '&' that starts no reference: &" + name;
+}
+
+// `follows` says what becomes of the text after the '>'.
+std::string splitInstructionDescription(const char* p, const char* follows) {
+  return std::string("TinyXML ends a processing instruction at its first '>', not at '?>', and ") +
+         follows + ": " + quoteAt(p);
+}
+
 // The encoding a document declares when TinyXML reads it byte by byte, else null.
 const char* legacyEncoding(const TiXmlDocument& document, const TinyXmlReading& reading) {
   if (reading.extent().utf8From != WalkExtent::kNever) return nullptr;
@@ -133,7 +153,18 @@ LoadReport noRootElement(const TiXmlDocument& document, const TinyXmlReading& re
                       withEncoding("no root element", document, reading));
   }
   const char* const p = text.text() + at;
+  const std::size_t instruction = reading.extent().splitInstructionOffset;
   std::string detail;
+  if (instruction < at) {
+    const TinyXmlReading::Place place = reading.placeOf(instruction);
+    return makeReport(LoadStatus::kNoRootElement,
+                      withEncoding("no root element: " +
+                                       splitInstructionDescription(
+                                           text.text() + instruction,
+                                           "what follows stands as text before the root element"),
+                                   document, reading),
+                      place.line, place.column);
+  }
   if (*p != '<' || startsWith(p, "<![CDATA[")) {
     detail = std::strchr(p, '<') != nullptr ? "text stands before the root element"
                                             : "the text holds no markup";
@@ -194,17 +225,26 @@ LoadReport parseFailure(const TiXmlDocument& document, TinyXmlReading& reading) 
   return malformed(document, reading);
 }
 
-// The walk noted the first thing TinyXML reads but the tree does not hold; a few comparisons
-// on what it visits, so that only a partial load pays for the words and the place.
+// The walk noted the first thing TinyXML reads but the tree does not hold as written; a few
+// comparisons on what it visits, so that only a partial load pays for the words and the place.
+// The first of them in the text is reported.
 LoadReport loadedReport(const TinyXmlReading& reading) {
   const WalkExtent& extent = reading.extent();
-  if (extent.droppedOffset == WalkExtent::kNever) return LoadReport{LoadStatus::kLoaded, {}, 0, 0};
-  const TinyXmlReading::Place place = reading.placeOf(extent.droppedOffset);
-  const bool afterRoot =
-      extent.rootEnd != WalkExtent::kNever && extent.droppedOffset >= extent.rootEnd;
-  return makeReport(LoadStatus::kLoadedPartly,
-                    droppedDescription(reading.text().text() + extent.droppedOffset, afterRoot),
-                    place.line, place.column);
+  const std::size_t at =
+      std::min({extent.droppedOffset, extent.unexpandedOffset, extent.splitInstructionOffset});
+  if (at == WalkExtent::kNever) return LoadReport{LoadStatus::kLoaded, {}, 0, 0};
+  const char* const p = reading.text().text() + at;
+  std::string description;
+  if (at == extent.droppedOffset) {
+    description =
+        droppedDescription(p, extent.rootEnd != WalkExtent::kNever && at >= extent.rootEnd);
+  } else if (at == extent.unexpandedOffset) {
+    description = unexpandedDescription(p);
+  } else {
+    description = splitInstructionDescription(p, "reads what follows as text");
+  }
+  const TinyXmlReading::Place place = reading.placeOf(at);
+  return makeReport(LoadStatus::kLoadedPartly, std::move(description), place.line, place.column);
 }
 
 }  // namespace xml

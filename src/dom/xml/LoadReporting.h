@@ -27,7 +27,8 @@ LoadReport walkFailure(WalkVerdict verdict, const TinyXmlReading& reading);
 /// TinyXML read.
 LoadReport parseFailure(const TiXmlDocument& document, TinyXmlReading& reading);
 
-/// kLoaded, or kLoadedPartly with the first thing TinyXML kept out of the tree; call before
+/// kLoaded, or kLoadedPartly with the first thing TinyXML kept out of the tree or read
+/// otherwise than written (an entity it does not expand, an instruction it ends early); call before
 /// the text is released.
 LoadReport loadedReport(const TinyXmlReading& reading);
 

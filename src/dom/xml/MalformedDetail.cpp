@@ -77,6 +77,16 @@ std::string unfinished(const TiXmlElement& open, const PreparedText& text) {
   return opened(open) + " is not closed";
 }
 
+// The end tag at `p` as the text has it, up to its '>' and on one line.
+std::string endTagAsWritten(const char* p) {
+  std::size_t length = 2;
+  while (length < 40 && p[length] != '\0' && p[length] != '\n' && p[length] != '\r' &&
+         p[length - 1] != '>') {
+    ++length;
+  }
+  return std::string(p, length);
+}
+
 std::string endTagDetail(const std::vector<const TiXmlElement*>& chain, TinyXmlReading& reading,
                          std::size_t at) {
   const PreparedText& text = reading.text();
@@ -84,7 +94,9 @@ std::string endTagDetail(const std::vector<const TiXmlElement*>& chain, TinyXmlR
   if (startsWith(p, "</")) {
     const TiXmlElement* const open = elementAt(chain, reading.openElementsAt(at) - 1);
     if (open == nullptr) return {};
-    return "</" + nameAt(p + 2) + "> does not match " + opened(*open);
+    std::string detail = endTagAsWritten(p) + " does not match " + opened(*open);
+    if (isWhiteSpace(p[2])) detail += ": TinyXML takes no white space after '</'";
+    return detail;
   }
   // The name matched; what follows it is no '>'. The walk counts an end tag it is inside as
   // ended, so it is asked where the tag starts.
@@ -138,18 +150,31 @@ std::string attributeDetail(int id, const TiXmlElement& element, const PreparedT
   return "attribute " + name + " has no value";
 }
 
+// TinyXML places a start tag it cannot read at its name: one cut off by the end of the text
+// is named.
+std::string unfinishedName(const PreparedText& text, std::size_t at) {
+  const char* p = text.text() + at;
+  if (*p == '<') ++p;
+  const std::string name = nameAt(p);
+  if (name.empty() || p + name.size() != text.text() + text.size()) return {};
+  return "the text ends inside the start tag of <" + name + ">";
+}
+
 }  // namespace
 
 std::string malformedDetail(const TiXmlDocument& document, TinyXmlReading& reading) {
   const PreparedText& text = reading.text();
   const std::vector<const TiXmlElement*> chain = lastElements(document);
-  if (chain.empty()) return {};
   const bool placed = document.ErrorRow() > 0;
   const std::size_t at =
       placed
           ? reading.offsetOf(TinyXmlReading::Place{static_cast<std::size_t>(document.ErrorRow()),
                                                    static_cast<std::size_t>(document.ErrorCol())})
           : text.size();
+  if (document.ErrorId() == TiXmlBase::TIXML_ERROR_FAILED_TO_READ_ELEMENT_NAME && placed) {
+    return unfinishedName(text, at);
+  }
+  if (chain.empty()) return {};
   const int open = reading.extent().openDepth;
   switch (document.ErrorId()) {
     case TiXmlBase::TIXML_ERROR_READING_END_TAG:

@@ -102,27 +102,52 @@ std::string decode(const unsigned char* data, std::size_t size, char* begin, cha
   return fault;
 }
 
-}  // namespace
+// A character that may start a mark-less wide text: one of ASCII's, which a document's first
+// character is ('<' or white space) and so is what TinyXML could tell about.
+bool isAsciiCharacter(int byte) { return byte > 0 && byte < 0x80; }
 
-// UTF-32 shows before UTF-16, whose byte-order mark starts UTF-32's little-endian one.
-WideEncoding wideEncodingOf(const char* data, std::size_t size) {
-  int b[4] = {-1, -1, -1, -1};  // -1 where the text is shorter
-  for (std::size_t i = 0; i < size && i < 4; ++i) b[i] = static_cast<unsigned char>(data[i]);
-  if ((b[0] == 0 && b[1] == 0 && b[2] == 0xFE && b[3] == 0xFF) ||
-      (b[0] == 0 && b[1] == 0 && b[2] == 0 && b[3] == '<')) {
-    return WideEncoding::kUtf32BigEndian;
-  }
-  if ((b[0] == 0xFF && b[1] == 0xFE && b[2] == 0 && b[3] == 0) ||
-      (b[0] == '<' && b[1] == 0 && b[2] == 0 && b[3] == 0)) {
+WideEncoding byteOrderMarkOf(const int* b) {
+  // UTF-32 shows before UTF-16, whose little-endian mark starts UTF-32's.
+  if (b[0] == 0 && b[1] == 0 && b[2] == 0xFE && b[3] == 0xFF) return WideEncoding::kUtf32BigEndian;
+  if (b[0] == 0xFF && b[1] == 0xFE && b[2] == 0 && b[3] == 0) {
     return WideEncoding::kUtf32LittleEndian;
   }
-  if ((b[0] == 0xFE && b[1] == 0xFF) || (b[0] == 0 && b[1] == '<' && b[2] == 0 && b[3] > 0)) {
+  if (b[0] == 0xFE && b[1] == 0xFF) return WideEncoding::kUtf16BigEndian;
+  if (b[0] == 0xFF && b[1] == 0xFE) return WideEncoding::kUtf16LittleEndian;
+  return WideEncoding::kNone;
+}
+
+// Without a mark, the NUL bytes of the first two characters tell the encoding when the first
+// is an ASCII character: 00 00 00 xx and xx 00 00 00 in UTF-32, 00 xx and xx 00 followed by
+// a character other than U+0000 in UTF-16. No 8-bit document starts so: it would end at its
+// first NUL byte, before its second byte. A second UTF-16 character with both bytes set (a
+// root named U+4E2D, say) counts only in a text of whole units, so that an 8-bit text cut
+// off by a NUL first byte, such as "\0<a/>", stays the empty text it is.
+WideEncoding markLessEncodingOf(const int* b, std::size_t size) {
+  if (size < 4) return WideEncoding::kNone;
+  if (b[0] == 0 && b[1] == 0 && b[2] == 0 && isAsciiCharacter(b[3])) {
+    return WideEncoding::kUtf32BigEndian;
+  }
+  if (isAsciiCharacter(b[0]) && b[1] == 0 && b[2] == 0 && b[3] == 0) {
+    return WideEncoding::kUtf32LittleEndian;
+  }
+  const bool secondIsWhole = (b[2] == 0 || b[3] == 0) || size % 2 == 0;
+  if (b[0] == 0 && isAsciiCharacter(b[1]) && (b[2] | b[3]) != 0 && secondIsWhole) {
     return WideEncoding::kUtf16BigEndian;
   }
-  if ((b[0] == 0xFF && b[1] == 0xFE) || (b[0] == '<' && b[1] == 0 && b[2] > 0 && b[3] == 0)) {
+  if (isAsciiCharacter(b[0]) && b[1] == 0 && (b[2] | b[3]) != 0 && secondIsWhole) {
     return WideEncoding::kUtf16LittleEndian;
   }
   return WideEncoding::kNone;
+}
+
+}  // namespace
+
+WideEncoding wideEncodingOf(const char* data, std::size_t size) {
+  int b[4] = {-1, -1, -1, -1};  // -1 where the text is shorter
+  for (std::size_t i = 0; i < size && i < 4; ++i) b[i] = static_cast<unsigned char>(data[i]);
+  const WideEncoding marked = byteOrderMarkOf(b);
+  return marked != WideEncoding::kNone ? marked : markLessEncodingOf(b, size);
 }
 
 bool transcodeToUtf8(const char* data, std::size_t size, WideEncoding encoding, PreparedText* text,

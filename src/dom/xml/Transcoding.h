@@ -30,7 +30,8 @@ struct TranscodingFault {
 
 /**
  * The wide encoding of the `size` bytes at `data`: told by a byte-order mark or, without one,
- * by the NUL bytes around the '<' that starts a document. kNone for any other text.
+ * by the NUL bytes of its first two characters, the first of them an ASCII character ('<' or
+ * the white space before it). kNone for any other text.
  */
 WideEncoding wideEncodingOf(const char* data, std::size_t size);
 

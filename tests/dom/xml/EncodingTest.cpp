@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <fstream>
+#include <iterator>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include <tolv/data/dom/xml/XmlSerializer.h>
 
@@ -118,38 +121,83 @@ const std::string kDocumentTree =
 struct WideCase {
   const char* name;
   Form form;
+  // A document without a declaration, in UTF-8; empty for document() and kDocumentTree.
+  std::string utf8 = {};
   friend void PrintTo(const WideCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class WideEncodingTest : public ::testing::TestWithParam<WideCase> {};
 
-// The same document in UTF-8 and in the wide form gives the same tree, text and places, whatever
-// encoding the wide form's declaration names.
-TEST_P(WideEncodingTest, LoadsAsTheSameDocumentInUtf8) {
-  const Form& form = GetParam().form;
-  loadBothWays(document("UTF-8"), [](const XmlSerializer& serializer, bool loaded) {
-    ASSERT_TRUE(loaded);
-    EXPECT_EQ(dump(serializer.getDocumentNode()), kDocumentTree);
-  });
-  const std::string declared = form.width == 2 ? "UTF-16" : "UTF-32";
-  loadBothWays(encode(document(declared), form), [](const XmlSerializer& serializer, bool loaded) {
+std::string loadedTree(const std::string& bytes) {
+  std::string tree;
+  loadBothWays(bytes, [&tree](const XmlSerializer& serializer, bool loaded) {
     ASSERT_TRUE(loaded) << serializer.getLoadReport().description;
     EXPECT_EQ(static_cast<int>(serializer.getLoadReport().status),
               static_cast<int>(LoadStatus::kLoaded));
-    EXPECT_EQ(dump(serializer.getDocumentNode()), kDocumentTree);
+    tree = dump(serializer.getDocumentNode());
   });
+  return tree;
 }
 
-INSTANTIATE_TEST_SUITE_P(Forms, WideEncodingTest,
-                         ::testing::Values(WideCase{"Utf16LittleEndianWithMark", {2, false, true}},
-                                           WideCase{"Utf16LittleEndian", {2, false, false}},
-                                           WideCase{"Utf16BigEndianWithMark", {2, true, true}},
-                                           WideCase{"Utf16BigEndian", {2, true, false}},
-                                           WideCase{"Utf32LittleEndianWithMark", {4, false, true}},
-                                           WideCase{"Utf32LittleEndian", {4, false, false}},
-                                           WideCase{"Utf32BigEndianWithMark", {4, true, true}},
-                                           WideCase{"Utf32BigEndian", {4, true, false}}),
-                         [](const auto& row) { return std::string(row.param.name); });
+// The same document in UTF-8 and in the wide form gives the same tree, text and places, whatever
+// encoding the wide form's declaration names.
+TEST_P(WideEncodingTest, LoadsAsTheSameDocumentInUtf8) {
+  const WideCase& c = GetParam();
+  if (c.utf8.empty()) {
+    EXPECT_EQ(loadedTree(document("UTF-8")), kDocumentTree);
+    EXPECT_EQ(loadedTree(encode(document(c.form.width == 2 ? "UTF-16" : "UTF-32"), c.form)),
+              kDocumentTree);
+  } else {
+    EXPECT_EQ(loadedTree(encode(c.utf8, c.form)), loadedTree(c.utf8));
+  }
+}
+
+// Texts whose first characters differ from "<?": white space with CR LF before the root, and
+// roots whose names start with U+4E00 and U+0100 (a zero low byte), U+4E2D (both bytes set).
+const std::string kLeadingSpace = " \t\r\n<r a='1'>\r\n <c/>\xC3\xA9</r>\r\n";
+const std::string kRootU4E00 = "<\xE4\xB8\x80 a='1'><c/></\xE4\xB8\x80>";
+const std::string kRootU0100 = "<\xC4\x80><c/></\xC4\x80>";
+const std::string kRootU4E2D = "<\xE4\xB8\xAD>\n<c/></\xE4\xB8\xAD>";
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, WideEncodingTest,
+    ::testing::Values(WideCase{"Utf16LittleEndianWithMark", {2, false, true}},
+                      WideCase{"Utf16LittleEndian", {2, false, false}},
+                      WideCase{"Utf16BigEndianWithMark", {2, true, true}},
+                      WideCase{"Utf16BigEndian", {2, true, false}},
+                      WideCase{"Utf32LittleEndianWithMark", {4, false, true}},
+                      WideCase{"Utf32LittleEndian", {4, false, false}},
+                      WideCase{"Utf32BigEndianWithMark", {4, true, true}},
+                      WideCase{"Utf32BigEndian", {4, true, false}},
+                      WideCase{"Utf16LeLeadingSpace", {2, false, false}, kLeadingSpace},
+                      WideCase{"Utf16BeLeadingSpace", {2, true, false}, kLeadingSpace},
+                      WideCase{"Utf32LeLeadingSpace", {4, false, false}, kLeadingSpace},
+                      WideCase{"Utf32BeLeadingSpace", {4, true, false}, kLeadingSpace},
+                      WideCase{"Utf16LeRootU4E00", {2, false, false}, kRootU4E00},
+                      WideCase{"Utf16BeRootU4E00", {2, true, false}, kRootU4E00},
+                      WideCase{"Utf32LeRootU4E00", {4, false, false}, kRootU4E00},
+                      WideCase{"Utf32BeRootU4E00", {4, true, false}, kRootU4E00},
+                      WideCase{"Utf16LeRootU0100", {2, false, false}, kRootU0100},
+                      WideCase{"Utf16BeRootU0100", {2, true, false}, kRootU0100},
+                      WideCase{"Utf32LeRootU0100", {4, false, false}, kRootU0100},
+                      WideCase{"Utf32BeRootU0100", {4, true, false}, kRootU0100},
+                      WideCase{"Utf16LeRootU4E2D", {2, false, false}, kRootU4E2D},
+                      WideCase{"Utf16BeRootU4E2D", {2, true, false}, kRootU4E2D}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+// A real file that starts with a line end and a comment, in the four forms without a mark.
+TEST(WideEncodingTextTest, SystemFileLoadsInEveryFormWithoutAMark) {
+  const std::string file = "/usr/share/glib-2.0/schemas/org.gnome.desktop.enums.xml";
+  std::ifstream in(file, std::ios::binary);
+  if (!in) GTEST_SKIP() << file << " is not installed";
+  const std::string utf8((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string tree = loadedTree(utf8);
+  for (const Form& form :
+       {Form{2, false, false}, Form{2, true, false}, Form{4, false, false}, Form{4, true, false}}) {
+    SCOPED_TRACE(std::to_string(form.width) + (form.bigEndian ? " BE" : " LE"));
+    EXPECT_EQ(loadedTree(encode(utf8, form)), tree);
+  }
+}
 
 constexpr Form kUtf16Le{2, false, false};
 constexpr Form kUtf16Be{2, true, false};
@@ -200,6 +248,25 @@ TEST(WideEncodingTextTest, FileIsReadUpToItsFirstNulCharacter) {
     EXPECT_EQ(sparse.line, report.line);
     EXPECT_EQ(sparse.column, report.column);
     EXPECT_EQ(noLargeBuffer.failures(), 0);
+  }
+}
+
+// A mark-less UTF-16 text whose second character has both bytes set is UTF-16 only when its
+// length is even: a file read up to its first NUL character alone could not tell, and gives
+// what its whole text gives.
+TEST(WideEncodingTextTest, FileWhoseLengthTellsItsEncodingLoadsAsItsText) {
+  for (const std::size_t oddByte : {0, 1}) {
+    SCOPED_TRACE(oddByte);
+    const std::string bytes = encode("<\xE4\xB8\xAD/>", kUtf16Le) + std::string(2, '\0') +
+                              std::string((std::size_t{16} << 20) + oddByte, 'x');
+    std::vector<std::string> outcomes;
+    loadBothWays(bytes, [&outcomes](const XmlSerializer& serializer, bool loaded) {
+      outcomes.push_back((loaded ? "loaded: " : "refused: ") +
+                         serializer.getLoadReport().description);
+    });
+    ASSERT_EQ(outcomes.size(), 2U);
+    EXPECT_EQ(outcomes[1], outcomes[0]);
+    EXPECT_EQ(outcomes[0].rfind("loaded", 0) == 0, oddByte == 0) << outcomes[0];
   }
 }
 

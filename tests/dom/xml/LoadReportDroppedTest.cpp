@@ -100,7 +100,43 @@ INSTANTIATE_TEST_SUITE_P(
         // TinyXML ends an instruction at its first '>': the rest is text of the root.
         DroppedCase{"InstructionWithAngleBracket", "<a><?pi x > y?></a><?pi >?>",
                     LoadStatus::kLoadedPartly, "a",
-                    "text after the root element is not part of the tree", 1, 26},
+                    "TinyXML ends a processing instruction at its first '>', not at '?>', and "
+                    "reads what follows as text: <?pi x >",
+                    1, 4},
+        DroppedCase{"InstructionWithAngleBracketAfterTheRoot", "<a><?pi?></a>\n<?pi >?>",
+                    LoadStatus::kLoadedPartly, "a",
+                    "TinyXML ends a processing instruction at its first '>', not at '?>', and "
+                    "reads what follows as text: <?pi >",
+                    2, 1},
+        // One that ends at a '>' before markup leaves no text behind.
+        DroppedCase{"InstructionWithoutQuestionMarkBeforeMarkup", "<a><?pi>\n<b/></a>",
+                    LoadStatus::kLoaded, "a(b)", "", 0, 0},
+        // TinyXML drops the '&' of every reference it does not expand, and reads on.
+        DroppedCase{"EntityDeclaredInTheSubset",
+                    "<!DOCTYPE a [<!ENTITY e \"<b/>\">]>\n<a>x &e;</a>", LoadStatus::kLoadedPartly,
+                    "a",
+                    "the entity reference &e; is not expanded: TinyXML reads no DTD, and keeps e; "
+                    "as text",
+                    2, 6},
+        DroppedCase{"EntityInAnAttributeValue", "<a><b v='&#x41;&nbsp;'/></a>",
+                    LoadStatus::kLoadedPartly, "a(b[v=Anbsp;])",
+                    "the entity reference &nbsp; is not expanded: TinyXML reads no DTD, and keeps "
+                    "nbsp; as text",
+                    1, 16},
+        DroppedCase{"BareAmpersand", "<a>x&y</a>", LoadStatus::kLoadedPartly, "a",
+                    "TinyXML drops an '&' that starts no reference: &y", 1, 5},
+        DroppedCase{"PredefinedEntityWithoutSemicolon", "<a v='&amp'>&lt;</a>",
+                    LoadStatus::kLoadedPartly, "a[v=amp]",
+                    "TinyXML drops an '&' that starts no reference: &amp", 1, 7},
+        DroppedCase{"EntityAfterADroppedElement", "<a><:b/>&e;</a>", LoadStatus::kLoadedPartly, "a",
+                    "an element TinyXML cannot read is not part of the tree: <:b/>", 1, 4},
+        // Where TinyXML reads no reference, or keeps nothing of it in the tree, an '&' changes
+        // nothing: predefined entities, character references, comments, CDATA sections, values
+        // without quotes, the XML declaration, the DOCTYPE.
+        DroppedCase{"AmpersandsTheTreeKeeps",
+                    "<?xml version='1.0&x;'?><!DOCTYPE a [<!ENTITY e '&f;'>]><a v=x&y w='&quot;"
+                    "&#65;'>&amp;&lt;&gt;&apos;<!-- &c; --><![CDATA[&d;]]></a>",
+                    LoadStatus::kLoaded, "a[v=x&y,w=\"A]", "", 0, 0},
         DroppedCase{"InstructionsAndCommentsChangeNothing",
                     "<?pi?><!-- c --><!DOCTYPE a><a><?pi x?><?xml-stylesheet href='s'?><!-- c "
                     "--><b/></a><?pi?><?xml-stylesheet?><!-- c -->",
@@ -111,6 +147,11 @@ INSTANTIATE_TEST_SUITE_P(
                     "no root element: TinyXML cannot read <!foo>", 1, 1},
         DroppedCase{"TextBeforeTheRoot", "\xC3\xA9\xC3\xA9<r/>", LoadStatus::kNoRootElement,
                     "<none>", "no root element: text stands before the root element", 1, 1},
+        DroppedCase{"InstructionWithAngleBracketBeforeTheRoot",
+                    "<?xml version='1.0'?>\n<?pi x > y?><r/>", LoadStatus::kNoRootElement, "<none>",
+                    "no root element: TinyXML ends a processing instruction at its first '>', not "
+                    "at '?>', and what follows stands as text before the root element: <?pi x >",
+                    2, 1},
         DroppedCase{"TextAfterTheDeclaration", "<?xml version='1.0'?>\njunk<r/>",
                     LoadStatus::kNoRootElement, "<none>",
                     "no root element: text stands before the root element", 2, 1},

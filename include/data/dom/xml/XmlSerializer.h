@@ -26,19 +26,20 @@ class PreparedText;
  *
  * The tree holds elements only: text, comments, processing instructions and the DOCTYPE are
  * passed over. Attribute values are the text TinyXML delivers: the five predefined entities
- * and character references are replaced, every other entity is kept as written. An internal
- * DTD subset is skipped, not read: entities it declares stay unexpanded and default values it
- * declares for attributes are not applied.
+ * and character references are replaced; every other entity, and an '&' that starts no
+ * reference, loses its '&' ("&nbsp;" reads as "nbsp;"), and the load is then kLoadedPartly. An
+ * internal DTD subset is skipped, not read: entities it declares stay unexpanded and default
+ * values it declares for attributes are not applied.
  *
  * Encodings: a text in UTF-16 or UTF-32 (little or big endian, told by its byte-order mark or
- * by the NUL bytes around its first '<') is transcoded to UTF-8 before TinyXML reads it, and
- * ends at its first U+0000 character; one that is not valid in its encoding is refused
- * (kUnsupportedEncoding). TinyXML reads a transcoded text as UTF-8, and so a text with neither
- * a byte-order mark nor an XML declaration that is valid UTF-8: names, values and texts are
- * then UTF-8, and character references beyond U+00FF become UTF-8. A text that declares an
- * encoding other than UTF-8, or has neither mark nor declaration and is not valid UTF-8, is
- * read byte by byte: its strings are its bytes, and a character reference gives the one byte
- * of its low bits.
+ * by the NUL bytes of its first two characters, the first ASCII) is transcoded to UTF-8
+ * before TinyXML reads it, and ends at its first U+0000 character; one that is not valid in its
+ * encoding is refused (kUnsupportedEncoding). TinyXML reads a transcoded text as UTF-8, and so a
+ * text with neither a byte-order mark nor an XML declaration that is valid UTF-8: names, values and
+ * texts are then UTF-8, and character references beyond U+00FF become UTF-8. A text that declares
+ * an encoding other than UTF-8, or has neither mark nor declaration and is not valid UTF-8, is read
+ * byte by byte: its strings are its bytes, and a character reference gives the one byte of its low
+ * bits.
  *
  * Before TinyXML sees a text, one pass checks that it is neither nested deeper than kMaxDepth
  * elements nor carries more than kMaxAttributes attributes on one element, and a text over

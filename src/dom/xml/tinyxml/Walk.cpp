@@ -102,6 +102,7 @@ class Walk {
     if (kind == Kind::kDoctype && inProlog_) return doctype(p);
     if (kind != Kind::kDeclaration || encoding_ != Encoding::kUnknown) {
       p = leaf(kind, p);
+      noteSplitInstruction(kind, start, p);
     } else {
       // The first declaration at the top level decides how TinyXML reads the rest.
       EncodingName name;
@@ -135,6 +136,16 @@ class Walk {
 
   void noteDropped(const char* p) {
     if (extent_->droppedOffset == WalkExtent::kNever) extent_->droppedOffset = offset(p);
+  }
+
+  // A processing instruction that held a '>' (or lacks its '?'): TinyXML ends it there, and
+  // reads what follows up to the next markup as text. `end` is just past that '>'.
+  void noteSplitInstruction(Kind kind, const char* start, const char* end) {
+    if (kind != Kind::kUnknown || start[1] != '?' || end == nullptr || end[-2] == '?') return;
+    const char* const next = skipWhiteSpace(end);
+    if (*next != '<' && *next != '\0' && extent_->splitInstructionOffset == WalkExtent::kNever) {
+      extent_->splitInstructionOffset = offset(start);
+    }
   }
 
   std::size_t offset(const char* p) const { return static_cast<std::size_t>(p - text_); }
@@ -179,6 +190,7 @@ class Walk {
         const Kind kind = identify(p);
         const char* const start = p;
         p = leaf(kind, p);
+        noteSplitInstruction(kind, start, p);
         if ((kind == Kind::kUnknown || kind == Kind::kDoctype) && !isInstruction(kind, start, p)) {
           noteDropped(start);
         }
@@ -251,7 +263,7 @@ class Walk {
   }
 
   // TiXmlAttribute::Parse: name, '=' and value; `value`, when given, collects the value.
-  const char* attribute(const char* p, EncodingName* value) const {
+  const char* attribute(const char* p, EncodingName* value) {
     p = readName(skipWhiteSpace(p));
     if (p == nullptr || *p == '\0') return nullptr;
     // The usual name="value": neither '=' nor a quote is white space, so the skips below
@@ -272,7 +284,7 @@ class Walk {
 
   // TiXmlBase::ReadText of a quoted attribute value, from past the opening quote to past the
   // closing one.
-  const char* quoted(const char* p, char quote, EncodingName* value) const {
+  const char* quoted(const char* p, char quote, EncodingName* value) {
     while (p != nullptr && *p != '\0' && *p != quote) {
       p = value == nullptr && isPlain(*p, utf8()) ? skipPlain(p, utf8()) : character(p, value);
     }
@@ -282,7 +294,7 @@ class Walk {
   }
 
   // TiXmlText::Parse (ReadText up to '<'): text inside an element, up to the '<' that ends it.
-  const char* text(const char* p) const {
+  const char* text(const char* p) {
     while (p != nullptr && *p != '\0' && *p != '<') {
       if (isPlain(*p, utf8())) {
         p = skipPlain(p, utf8());
@@ -296,17 +308,35 @@ class Walk {
 
   // One character as TinyXML's GetChar reads it. In UTF-8 it steps over a whole sequence as
   // announced by its first byte, even across a NUL: the padding keeps that inside the buffer.
-  const char* character(const char* p, EncodingName* value) const {
+  const char* character(const char* p, EncodingName* value) {
     const int length = utf8() ? utf8Length(*p) : 1;
     if (length > 1) return p + length;
-    if (*p == '&') return skipEntity(p, value);
+    if (*p == '&') return entity(p, value);
     if (value != nullptr) value->add(*p);
     return p + 1;
   }
 
+  // TiXmlBase::GetEntity, apart from the loops over plain bytes that call it so that they stay
+  // as tight as without it. Only an '&' TinyXML drops is one byte long; references are longer.
+  __attribute__((noinline)) const char* entity(const char* p, EncodingName* value) {
+    const char* const next = skipEntity(p, value);
+    if (next == p + 1 && !inDeclaration_ && extent_->unexpandedOffset == WalkExtent::kNever) {
+      extent_->unexpandedOffset = offset(p);
+    }
+    return next;
+  }
+
   // TiXmlDeclaration::Parse: version, encoding and standalone as attributes, anything else
   // skipped up to white space or '>'; `encodingName`, when given, collects the encoding.
-  const char* declaration(const char* p, EncodingName* encodingName) const {
+  // References in a declaration's values change no part of the tree, and are not noted.
+  const char* declaration(const char* p, EncodingName* encodingName) {
+    inDeclaration_ = true;
+    p = declarationBody(p, encodingName);
+    inDeclaration_ = false;
+    return p;
+  }
+
+  const char* declarationBody(const char* p, EncodingName* encodingName) {
     p += lengthOf(kDeclarationStart);
     while (p != nullptr && *p != '\0') {
       if (*p == '>') return p + 1;
@@ -341,6 +371,7 @@ class Walk {
   WalkExtent* extent_;
   Encoding encoding_;
   bool inProlog_ = true;
+  bool inDeclaration_ = false;
   WalkVerdict verdict_ = WalkVerdict::kReady;
 };
 

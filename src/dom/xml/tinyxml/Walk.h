@@ -41,6 +41,13 @@ struct WalkExtent {
   /// top-level CDATA section or text; after the root element anything but a comment or a
   /// processing instruction. A comment or other markup that never ends counts too.
   std::size_t droppedOffset = kNever;
+  /// The first '&' in an element's text or quoted attribute value that TinyXML reads as no
+  /// reference (an entity other than the five predefined ones, or a bare '&'): it drops the
+  /// '&' and reads what follows as text. kNever where there is none.
+  std::size_t unexpandedOffset = kNever;
+  /// The first processing instruction TinyXML ends at a '>' that is not its "?>", followed by
+  /// something other than markup, which TinyXML then reads as text. kNever where there is none.
+  std::size_t splitInstructionOffset = kNever;
   /// Just past the end of the root element, or kNever.
   std::size_t rootEnd = kNever;
   /// Elements left open where the walk ran out of text.

@@ -14,7 +14,7 @@ namespace {
 
 // The bytes that decide whether the walk can be left out: '<' and '=' counted, and whether
 // any '!' (which starts a DOCTYPE, among others), any '&' (which starts a character
-// reference) or any byte past ASCII stands in the text.
+// reference or an entity) or any byte past ASCII stands in the text.
 struct DecidingBytes {
   std::size_t opens = 0;
   std::size_t equals = 0;
@@ -74,6 +74,22 @@ DecidingBytes countDecidingBytes(const PreparedText& text) {
   return counts;
 }
 
+// Whether every '&' in `bytes` starts one of the five predefined entities, which TinyXML reads
+// the same way whichever encoding it reads; any other '&' (a character reference, an entity
+// TinyXML does not expand, a bare '&') is left to the walk.
+bool onlyPredefinedEntities(std::string_view bytes) {
+  static constexpr std::string_view kPredefined[] = {"&amp;", "&lt;", "&gt;", "&quot;", "&apos;"};
+  for (std::size_t at = bytes.find('&'); at != std::string_view::npos;
+       at = bytes.find('&', at + 1)) {
+    const std::string_view rest = bytes.substr(at);
+    bool known = false;
+    for (const std::string_view entity : kPredefined)
+      known = known || rest.substr(0, entity.size()) == entity;
+    if (!known) return false;
+  }
+  return true;
+}
+
 // Texts up to this size are counted before they are walked.
 constexpr std::size_t kCountedSize = std::size_t{64} << 10;
 
@@ -83,7 +99,8 @@ constexpr std::size_t kCountedSize = std::size_t{64} << 10;
 // attributes (TinyXML refuses an attribute without one) and no DOCTYPE, which the walk alone
 // would change, can be neither refused by the walk nor read differently by TinyXML. The walk
 // also decides whether TinyXML reads the text as UTF-8; in ASCII without character
-// references both of TinyXML's readings give the same document, so the decision can wait. A
+// references both of TinyXML's readings give the same document, so the decision can wait; and
+// it notes an entity TinyXML does not expand, which the report must tell. A
 // short text is counted faster than it is walked; the walk still runs where a report needs
 // what it measures.
 bool walkCannotRefuse(const PreparedText& text, int maxDepth, int maxAttributes) {
@@ -93,7 +110,7 @@ bool walkCannotRefuse(const PreparedText& text, int maxDepth, int maxAttributes)
   return counts.opens <= static_cast<std::size_t>(maxDepth) &&
          counts.equals <= static_cast<std::size_t>(maxAttributes) && !counts.beyondAscii &&
          (!counts.bang || bytes.find("<!DOCTYPE") == std::string_view::npos) &&
-         (!counts.ampersand || bytes.find("&#") == std::string_view::npos);
+         (!counts.ampersand || onlyPredefinedEntities(bytes));
 }
 
 // Everything the walk reports as left out shows as one of these; a document that passes
