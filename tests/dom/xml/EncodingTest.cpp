@@ -255,7 +255,7 @@ TEST(WideEncodingTextTest, FileIsReadUpToItsFirstNulCharacter) {
 // length is even: a file read up to its first NUL character alone could not tell, and gives
 // what its whole text gives.
 TEST(WideEncodingTextTest, FileWhoseLengthTellsItsEncodingLoadsAsItsText) {
-  for (const std::size_t oddByte : {0, 1}) {
+  for (const std::size_t oddByte : {std::size_t{0}, std::size_t{1}}) {
     SCOPED_TRACE(oddByte);
     const std::string bytes = encode("<\xE4\xB8\xAD/>", kUtf16Le) + std::string(2, '\0') +
                               std::string((std::size_t{16} << 20) + oddByte, 'x');
