@@ -74,19 +74,6 @@ bool shrank(int file, std::size_t sizeHint) {
   return ::fstat(file, &status) != 0 || static_cast<std::size_t>(status.st_size) < sizeHint;
 }
 
-// Bytes of one character of `encoding`: 1 for an 8-bit text.
-std::size_t unitWidth(WideEncoding encoding) {
-  switch (encoding) {
-    case WideEncoding::kNone:
-      return 1;
-    case WideEncoding::kUtf16LittleEndian:
-    case WideEncoding::kUtf16BigEndian:
-      return 2;
-    default:
-      return 4;
-  }
-}
-
 // Whether the bytes from `scanned` to `filled` finish a unit of `width` NUL bytes that starts
 // at a multiple of `width`: a NUL byte of an 8-bit text, a NUL character of a wide one (its
 // byte-order mark is one unit, so units are counted from the first byte either way). A unit
@@ -111,7 +98,7 @@ std::size_t settledWidth(const char* buffer, std::size_t filled) {
   if (filled < 6) return 0;
   const std::size_t whole = filled - filled % 2;
   const WideEncoding encoding = wideEncodingOf(buffer, whole);
-  return encoding == wideEncodingOf(buffer, whole - 1) ? unitWidth(encoding) : 0;
+  return encoding == wideEncodingOf(buffer, whole - 1) ? unitWidthOf(encoding) : 0;
 }
 
 // Reads the bytes of `file` to its end, or up to the piece that ends its text: whatever

@@ -150,11 +150,22 @@ WideEncoding wideEncodingOf(const char* data, std::size_t size) {
   return marked != WideEncoding::kNone ? marked : markLessEncodingOf(b, size);
 }
 
+std::size_t unitWidthOf(WideEncoding encoding) {
+  switch (encoding) {
+    case WideEncoding::kNone:
+      return 1;
+    case WideEncoding::kUtf16LittleEndian:
+    case WideEncoding::kUtf16BigEndian:
+      return 2;
+    default:
+      return 4;
+  }
+}
+
 bool transcodeToUtf8(const char* data, std::size_t size, WideEncoding encoding, PreparedText* text,
                      TranscodingFault* fault) {
   const auto* bytes = reinterpret_cast<const unsigned char*>(data);
-  const bool utf16 =
-      encoding == WideEncoding::kUtf16LittleEndian || encoding == WideEncoding::kUtf16BigEndian;
+  const bool utf16 = unitWidthOf(encoding) == 2;
   // A UTF-16 unit becomes at most three bytes of UTF-8 (a pair of them four), a UTF-32 one four.
   char* const begin = text->prepareBuffer(utf16 ? size / 2 * 3 : size);
   char* end = begin;

@@ -35,6 +35,9 @@ struct TranscodingFault {
  */
 WideEncoding wideEncodingOf(const char* data, std::size_t size);
 
+/// The bytes of one code unit of `encoding`: 1 for kNone, 2 for UTF-16, 4 for UTF-32.
+std::size_t unitWidthOf(WideEncoding encoding);
+
 /**
  * Writes the `size` bytes at `data`, a text in `encoding`, into `text` as UTF-8 without its
  * byte-order mark, up to its first U+0000 character, and marks `text` transcoded.
