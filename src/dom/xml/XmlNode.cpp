@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <iterator>
+#include <memory>
 #include <new>
+#include <thread>
 #include <typeinfo>
 #include <utility>
 
@@ -111,30 +113,75 @@ void handOver(XmlNode::NodeList* children, XmlNode::NodeList* pending) {
   children->clear();
 }
 
+// The map of every node whose element has no attributes: shared, and never changed.
+INode::AttributeMap noAttributes;
+// What a node's map pointer points at while one thread makes the map; never read.
+INode::AttributeMap fillingMark;
+
+// Whether `map` is a node's own, to change and to delete: neither null nor one of the two
+// shared above.
+bool isOwn(const INode::AttributeMap* map) {
+  return map != nullptr && map != &noAttributes && map != &fillingMark;
+}
+
+// Same result as inserting the attributes one by one in document order, where the first
+// value of a name stands, in O(n log n) rather than O(n^2): a stable sort keeps equal names
+// in document order, the map appends names that arrive in order without a search, and it
+// refuses each name after its first occurrence.
+void addAttributes(const TiXmlElement& element, INode::AttributeMap* map) {
+  const SortedAttributes sorted(element);
+  map->reserve(map->size() + sorted.size());
+  for (const TiXmlAttribute* attribute : sorted) {
+    map->try_emplace(attribute->NameTStr(), attribute->ValueStr());
+  }
+}
+
+// The map of `element`'s attributes: the shared empty one where it has none.
+INode::AttributeMap* mapOf(const TiXmlElement* element) {
+  if (element == nullptr || element->FirstAttribute() == nullptr) return &noAttributes;
+  std::unique_ptr<INode::AttributeMap> map(new INode::AttributeMap());
+  addAttributes(*element, map.get());
+  return map.release();
+}
+
+INode::AttributeMap* copyOf(const INode::AttributeMap& map) {
+  return map.empty() ? &noAttributes : new INode::AttributeMap(map);
+}
+
 }  // namespace
 
 // A handle that points at the element without owning anything: the aliasing form with an
-// empty owner.
-XmlNode::XmlNode(TiXmlElement* element) : element_(SharedPtr<void>(), element) { parse(element); }
+// empty owner. A subclass may change its element as it likes, so its map is made at once.
+XmlNode::XmlNode(TiXmlElement* element)
+    : element_(SharedPtr<void>(), element), attributes_(mapOf(element)) {}
 
 // The element handle shares the document's count, so the document lives as long as the node.
 XmlNode::XmlNode(TiXmlElement* element, SharedPtr<TiXmlDocument> document)
-    : element_(std::move(document), element) {
-  parse(element);
-}
+    : element_(std::move(document), element), attributes_(mapOf(element)) {}
 
+// Only this node reaches the element, and every call that could change its attributes or
+// hand them to another node makes the map first, so the map can wait for its first use.
 XmlNode::XmlNode(TiXmlElement* element, SharedPtr<TiXmlDocument> document, SerializerKey /*key*/)
-    : XmlNode(element, std::move(document)) {}
+    : element_(std::move(document), element), attributes_(nullptr) {}
 
-XmlNode::XmlNode(const XmlNode& other) = default;
+// The copy shares the element, whose attributes either node may change from now on: the map
+// is made from them before that can happen, and the copy takes its own copy of it.
+XmlNode::XmlNode(const XmlNode& other)
+    : INode(other),
+      element_(other.element_),
+      children_(other.children_),
+      attributes_(copyOf(other.filledAttributes())) {}
 
 // Copies first and then takes the copy over: `other` may be kept alive only by this node (one
 // of its own children, say), and releasing the old children must not come before reading it.
+// The copy leaves with this node's old map.
 XmlNode& XmlNode::operator=(const XmlNode& other) {
   XmlNode copy(other);
   element_.swap(copy.element_);
   children_.swap(copy.children_);
-  attributes_ = std::move(copy.attributes_);
+  AttributeMap* const old = attributes_.load(std::memory_order_relaxed);
+  attributes_.store(copy.attributes_.load(std::memory_order_relaxed), std::memory_order_release);
+  copy.attributes_.store(old, std::memory_order_relaxed);
   return *this;
 }
 
@@ -146,7 +193,8 @@ XmlNode& XmlNode::operator=(const XmlNode& other) {
 // weak lock on another thread gets a whole child or none. Only the outermost destructor on
 // a thread drains, so a release on one thread never takes over handles of another's.
 XmlNode::~XmlNode() {
-  attributes_.clear();
+  AttributeMap* const map = attributes_.load(std::memory_order_acquire);
+  if (isOwn(map)) delete map;
   if (pendingRelease != nullptr) {
     handOver(&children_, pendingRelease);
     return;
@@ -162,16 +210,54 @@ XmlNode::~XmlNode() {
   pendingRelease = nullptr;
 }
 
-// Same result as inserting the attributes one by one in document order, where the first
-// value of a name stands, in O(n log n) rather than O(n^2): a stable sort keeps equal names
-// in document order, the map appends names that arrive in order without a search, and it
-// refuses each name after its first occurrence.
+// Only a subclass calls it, whose node made its map at once: the map is there to add to, or
+// the shared empty one, which it leaves for one of its own.
 void XmlNode::parse(TiXmlElement* element) {
   if (element == nullptr || element->FirstAttribute() == nullptr) return;
-  const SortedAttributes sorted(*element);
-  attributes_.reserve(attributes_.size() + sorted.size());
-  for (const TiXmlAttribute* attribute : sorted) {
-    attributes_.try_emplace(attribute->NameTStr(), attribute->ValueStr());
+  filledAttributes();
+  AttributeMap* const current = attributes_.load(std::memory_order_relaxed);
+  if (isOwn(current)) {
+    addAttributes(*element, current);
+  } else {
+    attributes_.store(mapOf(element), std::memory_order_release);
+  }
+}
+
+const INode::AttributeMap& XmlNode::filledAttributes() const {
+  const AttributeMap* const map = attributes_.load(std::memory_order_acquire);
+  return map != nullptr && map != &fillingMark ? *map : fillAttributes();
+}
+
+// A fill that fails leaves the node without a map, for the next call to try again, as a
+// standard container is left as it was when an allocation fails.
+const INode::AttributeMap& XmlNode::fillAttributes() const {
+  const AttributeMap* const filled = claimFill();
+  if (filled != nullptr) return *filled;
+  AttributeMap* made = nullptr;
+  try {
+    made = mapOf(element_.get());
+  } catch (...) {
+    attributes_.store(nullptr, std::memory_order_release);
+    throw;
+  }
+  attributes_.store(made, std::memory_order_release);
+  return *made;
+}
+
+// Null when this thread is to make the map; else the map, once made by another thread. A fill
+// takes a few hundred instructions, so a thread that finds one running yields until it ends;
+// should it fail, a waiting thread takes the fill over.
+const INode::AttributeMap* XmlNode::claimFill() const {
+  AttributeMap* map = attributes_.load(std::memory_order_acquire);
+  for (;;) {
+    if (map == &fillingMark) {
+      std::this_thread::yield();
+      map = attributes_.load(std::memory_order_acquire);
+    } else if (map != nullptr) {
+      return map;
+    } else if (attributes_.compare_exchange_weak(map, &fillingMark, std::memory_order_acquire)) {
+      return nullptr;
+    }
   }
 }
 
@@ -207,7 +293,7 @@ void XmlNode::setName(const std::string& name) {
   if (element_ != nullptr) element_->SetValue(name.c_str());
 }
 
-const INode::AttributeMap& XmlNode::getAttributes() const { return attributes_; }
+const INode::AttributeMap& XmlNode::getAttributes() const { return filledAttributes(); }
 
 // Values are read as whole std::strings, here and when the map is filled, so that both
 // agree on a value holding a NUL byte (written as &#0;).
@@ -219,9 +305,11 @@ INode::ValueType XmlNode::getAttributeValue(const std::string& name) const {
 
 // TinyXML adds an attribute under the empty name before it names it, and asserts that no
 // attribute of the empty name exists yet: one nameless attribute would make every later
-// addition abort the process.
+// addition abort the process. The map is made before the element changes, so that it keeps
+// the attributes as they were.
 void XmlNode::setAttributeValue(const std::string& name, const ValueType& value) {
   if (element_ == nullptr || name.empty() || value.which() != kTextIndex) return;
+  filledAttributes();
   element_->SetAttribute(name, boost::get<std::string>(value));
 }
 

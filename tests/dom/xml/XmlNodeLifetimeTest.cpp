@@ -1,16 +1,19 @@
 #include <tolv/data/dom/xml/XmlNode.h>
+#include <tolv/data/dom/xml/XmlSerializer.h>
 
 #include <gtest/gtest.h>
 #include <pthread.h>
 #include <tinyxml.h>
 
 #include <boost/weak_ptr.hpp>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "ElementNodes.h"
 #include "FailingAllocations.h"
+#include "TestHelpers.h"
 
 namespace {
 
@@ -18,6 +21,8 @@ using tolv::data::dom::INode;
 using tolv::data::dom::NodePtr;
 using tolv::data::dom::test::nodeFor;
 using tolv::data::dom::test::TestNode;
+using tolv::data::dom::test::textOf;
+using tolv::data::dom::xml::XmlSerializer;
 
 TEST(XmlNodeLifetimeTest, ChildLivesWhileAHandleToItExists) {
   TiXmlElement parentElement("a"), childElement("b");
@@ -129,6 +134,32 @@ TEST(XmlNodeLifetimeTest, ReleaseEndsWhenItsListCannotGrow) {
   }
   EXPECT_GE(failures, 2);
   for (const boost::weak_ptr<INode>& node : watched) EXPECT_TRUE(node.expired());
+}
+
+// An allocation that fails while a serializer's node makes its map passes std::bad_alloc
+// out of the call that wanted the map, and leaves nothing half made: the element is as it
+// was, and the next call makes the whole map. A value of 64 KiB is the one allocation that
+// fails.
+TEST(XmlNodeLifetimeTest, MapThatCannotBeMadeIsMadeByTheNextCall) {
+  constexpr std::size_t kLarge = 64 * 1024;
+  const std::string large(kLarge, 'v');
+  XmlSerializer serializer;
+  ASSERT_TRUE(serializer.parseData("<a w='1' v='" + large + "' b='2'/>", false));
+  const NodePtr node = serializer.getDocumentNode();
+  int failures = 0;
+  {
+    const FailingAllocations failing(kLarge);
+    EXPECT_THROW(node->getAttributes(), std::bad_alloc);
+    EXPECT_THROW(node->setAttributeValue("w", std::string("changed")), std::bad_alloc);
+    failures = failing.failures();
+  }
+  EXPECT_EQ(failures, 2);
+  EXPECT_EQ(textOf(node->getAttributeValue("w")), "1");
+  const INode::AttributeMap& map = node->getAttributes();
+  ASSERT_EQ(map.size(), 3u);
+  EXPECT_EQ(textOf(map.find("b")->second), "2");
+  EXPECT_EQ(textOf(map.find("v")->second), large);
+  EXPECT_EQ(textOf(map.find("w")->second), "1");
 }
 
 }  // namespace

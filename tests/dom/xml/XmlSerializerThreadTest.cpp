@@ -49,6 +49,50 @@ TEST(XmlSerializerThreadTest, SerializersPerThreadAndSharedHandles) {
   EXPECT_EQ(sharedRoot.use_count(), 1);
 }
 
+// Threads that read the attribute maps of one tree at once, none read before, all get the
+// maps as written: one thread makes each map while the others wait for it. The threads start
+// together and walk the nodes in the same order, so that they meet on the same nodes; under
+// ThreadSanitizer a fill that others can see half done is reported.
+TEST(XmlSerializerThreadTest, ThreadsReadingUnreadMapsAtOnceSeeTheSameMaps) {
+  constexpr int kItems = 300;
+  constexpr int kRounds = 20;
+  std::string xml = "<root>";
+  std::string expected;
+  for (int i = 0; i < kItems; ++i) {
+    const std::string n = std::to_string(i);
+    xml += "<item z='" + n + "' k='" + std::to_string(i % 7) + "' b='x" + n + "'/>";
+    expected += "b=x" + n + ",k=" + std::to_string(i % 7) + ",z=" + n + ";";
+  }
+  xml += "</root>";
+  XmlSerializer serializer;
+  std::vector<std::string> seen(4);
+  int differing = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    ASSERT_TRUE(serializer.parseData(xml, false));
+    const NodePtr root = serializer.getDocumentNode();
+    serializer.reset();
+    std::atomic<int> waiting{static_cast<int>(seen.size())};
+    std::vector<std::thread> threads;
+    for (std::string& maps : seen) {
+      threads.emplace_back([&root, &waiting, &maps] {
+        maps.clear();
+        waiting.fetch_sub(1);
+        while (waiting.load() > 0) {
+        }
+        for (const NodePtr& item : root->getNodes()) {
+          for (const auto& entry : item->getAttributes()) {
+            maps += entry.first + "=" + boost::get<std::string>(entry.second);
+            maps += entry.first == "z" ? ";" : ",";
+          }
+        }
+      });
+    }
+    for (std::thread& thread : threads) thread.join();
+    for (const std::string& maps : seen) differing += maps == expected ? 0 : 1;
+  }
+  EXPECT_EQ(differing, 0);
+}
+
 // While one thread drops the last handle to a tree, another locks weak handles to its
 // children: a lock gives a whole child, with its own children, or nothing. A release that
 // empties a child's list after looking at its count fails here, in thousands of the

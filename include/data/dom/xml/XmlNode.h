@@ -1,6 +1,7 @@
 #ifndef TOLV_DATA_DOM_XML_XMLNODE_H
 #define TOLV_DATA_DOM_XML_XMLNODE_H
 
+#include <atomic>
 #include <string>
 
 #include <tolv/base/SharedPtr.h>
@@ -19,9 +20,16 @@ namespace xml {
  * A node over one TinyXML element.
  *
  * The name and the attribute values are read from and written to the element each time they
- * are asked for. The attribute map is a copy of the element's attributes, as text, taken once
- * when the node is made; later changes through setAttributeValue() reach the element, not the
- * map. Where an element has two attributes of one name, the map keeps the first.
+ * are asked for. The attribute map is a copy of the element's attributes, as text, as they were
+ * when the node was made; later changes through setAttributeValue() reach the element, not the
+ * map. Where an element has two attributes of one name, the map keeps the first. A node that
+ * XmlSerializer builds makes its map on first use: at the first getAttributes(), or before
+ * setAttributeValue() or a copy changes or shares the element. Nodes that no one reads the
+ * map of never pay for one.
+ *
+ * Threads: the const calls of one node may run on several threads at once, getAttributes()
+ * included (the first call fills the map, the others wait for it). A call that changes the
+ * node must not run beside any other call on it.
  *
  * Lifetime: nodes built by XmlSerializer share ownership of the TinyXML document they stand
  * for, so a node (and the subtree below it) stays fully usable after the serializer is reset,
@@ -46,7 +54,8 @@ class TOLV_DATA_EXPORT XmlNode : public INode {
    * shared handles in one allocation; no one else can make a SerializerKey.
    */
   XmlNode(TiXmlElement* element, SharedPtr<TiXmlDocument> document, SerializerKey key);
-  /// Makes a node for the same element, sharing the children and copying the attribute map.
+  /// Makes a node for the same element, sharing the children and copying the attribute map
+  /// (which `other` makes first if it has not yet).
   XmlNode(const XmlNode& other);
   /// Makes this node stand for `other`'s element, with its children and attribute map; safe
   /// for self-assignment and for an `other` that only this node keeps alive.
@@ -64,7 +73,11 @@ class TOLV_DATA_EXPORT XmlNode : public INode {
   std::string getName() const override;
   /// Renames the element (up to the first NUL byte of `name`); nothing without an element.
   void setName(const std::string& name) override;
-  /// The attribute map taken when the node was made (or copied), ordered by name.
+  /**
+   * The attributes the element had when the node was made (or those of the node it was
+   * copied from), ordered by name. Made at the first call on a node the serializer built;
+   * std::bad_alloc passes out of that call and leaves the map to the next one.
+   */
   const AttributeMap& getAttributes() const override;
   /**
    * The element's current value of the attribute `name`, as text; the empty text when the
@@ -74,7 +87,8 @@ class TOLV_DATA_EXPORT XmlNode : public INode {
   /**
    * Sets the element's attribute `name` when `value` holds text, in place if it exists,
    * else as the element's last attribute. The empty name, values of other alternatives and
-   * a node without an element change nothing. The attribute map is never updated.
+   * a node without an element change nothing. The attribute map is never updated (it is
+   * made first, from the attributes as they were, where it has not been yet).
    */
   void setAttributeValue(const std::string& name, const ValueType& value) override;
 
@@ -100,7 +114,7 @@ class TOLV_DATA_EXPORT XmlNode : public INode {
    * recursion, so that deep trees release on small stacks: a node released inside this
    * release leaves its own children to this call, which releases them after it. A weak
    * handle locked on another thread meanwhile gives a whole node or none. The element is
-   * never touched.
+   * never touched, and an attribute map not yet made is not made.
    */
   virtual ~XmlNode();
 
@@ -110,7 +124,8 @@ class TOLV_DATA_EXPORT XmlNode : public INode {
   /// Makes a node over `element` that keeps `document`, the element's owner, alive.
   XmlNode(TiXmlElement* element, SharedPtr<TiXmlDocument> document);
 
-  /// Fills the attribute map from `element`'s attributes.
+  /// Adds `element`'s attributes to the attribute map, at once (names already there keep
+  /// their values).
   void parse(TiXmlElement* element);
   /// The element this node stands for.
   TiXmlElement* getXmlElem() const;
@@ -118,11 +133,19 @@ class TOLV_DATA_EXPORT XmlNode : public INode {
  private:
   friend class XmlSerializer;
 
+  const AttributeMap& filledAttributes() const;
+  const AttributeMap& fillAttributes() const;
+  const AttributeMap* claimFill() const;
+
   // The element, sharing ownership of its document when the node keeps that alive: one
   // handle for both keeps every node of a built tree a size smaller.
   SharedPtr<TiXmlElement> element_;
   NodeList children_;
-  AttributeMap attributes_;
+  // The attribute map, held apart so that nodes whose map no one reads carry one pointer
+  // only. Null while a serializer's node has not made its map, a mark while one thread makes
+  // it; every node without attributes points at one shared empty map. Last, so that a copy
+  // that fails to take its map leaves nothing behind.
+  mutable std::atomic<AttributeMap*> attributes_;
 };
 
 /**
