@@ -129,21 +129,40 @@ Cycle tinyXmlCycle(const Texts& texts) {
   };
 }
 
-enum class Mode { kOff, kOnWithoutSlots, kOnWithSlots, kNewSerializer };
-
-// Load, getDocumentNode(), reset() and the release of the handle, as a client's load is.
-void loadAll(XmlSerializer* serializer, const Texts& texts, bool emitSignals) {
-  for (const std::string& text : texts.library) {
-    if (!serializer->parseData(text, emitSignals)) std::abort();
-    NodePtr root = serializer->getDocumentNode();
-    serializer->reset();
-  }
-}
+enum class Mode { kOff, kOnWithoutSlots, kOnWithSlots, kNewSerializer, kOffReadingMaps };
 
 struct Subject {
   XmlSerializer serializer;
   std::size_t events = 0;
 };
+
+// The entries of every attribute map in the tree below `root`, read in document order as a
+// client walks a tree, each map made as it is read.
+std::size_t readEveryMap(const NodePtr& root) {
+  std::size_t entries = 0;
+  std::vector<const tolv::data::dom::INode*> pending{root.get()};
+  while (!pending.empty()) {
+    const tolv::data::dom::INode* const node = pending.back();
+    pending.pop_back();
+    entries += node->getAttributes().size();
+    const auto& children = node->getNodes();
+    for (auto child = children.rbegin(); child != children.rend(); ++child) {
+      pending.push_back(child->get());
+    }
+  }
+  return entries;
+}
+
+// Load, getDocumentNode(), reset() and the release of the handle, as a client's load is; with
+// `readMaps`, every node's attribute map read in between, as a client that wants them all.
+void loadAll(Subject* subject, const Texts& texts, bool emitSignals, bool readMaps) {
+  for (const std::string& text : texts.library) {
+    if (!subject->serializer.parseData(text, emitSignals)) std::abort();
+    NodePtr root = subject->serializer.getDocumentNode();
+    subject->serializer.reset();
+    if (readMaps) subject->events += readEveryMap(root);
+  }
+}
 
 Cycle libraryCycle(const Texts& texts, Mode mode, std::vector<std::unique_ptr<Subject>>* keep) {
   if (mode == Mode::kNewSerializer) {
@@ -162,8 +181,11 @@ Cycle libraryCycle(const Texts& texts, Mode mode, std::vector<std::unique_ptr<Su
     subject->serializer.connectAttributeParsed(
         [subject](const std::string&) { ++subject->events; });
   }
-  const bool emitSignals = mode != Mode::kOff;
-  return [subject, &texts, emitSignals] { loadAll(&subject->serializer, texts, emitSignals); };
+  const bool emitSignals = mode != Mode::kOff && mode != Mode::kOffReadingMaps;
+  const bool readMaps = mode == Mode::kOffReadingMaps;
+  return [subject, &texts, emitSignals, readMaps] {
+    loadAll(subject, texts, emitSignals, readMaps);
+  };
 }
 
 struct Goal {
@@ -183,6 +205,14 @@ void printGoal(const Goal& goal) {
         << 100 * (goal.figure.median / goal.target - 1) + 0.5 << "%";
   }
   std::cout << row.str() << " |\n";
+}
+
+// A row beside the goals that only shows a cost for scale: no target, no verdict.
+void printForScale(const std::string& name, const Figure& figure) {
+  std::ostringstream row;
+  row << std::fixed << std::setprecision(2) << "| " << name << " | - | " << figure.median
+      << " | " << figure.low << " - " << figure.high << " | for scale |";
+  std::cout << row.str() << "\n";
 }
 
 std::string readWhole(const std::string& file) {
@@ -213,10 +243,17 @@ void timedGoals(const Options& options) {
                              Mode mode) {
     printGoal({name, target, pairedRatio(cycle(texts, mode), cycle(texts, Mode::kOff), options)});
   };
+  const auto readingMapsVersusTinyXml = [&](const std::string& name, const Texts& texts) {
+    printForScale(name, pairedRatio(cycle(texts, Mode::kOffReadingMaps), tinyXmlCycle(texts),
+                                    options));
+  };
   versusTinyXml("small documents, one serializer reused / TinyXML", 1.25, small, Mode::kOff);
+  readingMapsVersusTinyXml("small documents, loaded and every node's attribute map read / TinyXML",
+                           small);
   versusTinyXml("small documents, a new serializer each / TinyXML", 1.35, small,
                 Mode::kNewSerializer);
   versusTinyXml("(a) records of 5 to 10 attributes / TinyXML", 1.50, records, Mode::kOff);
+  readingMapsVersusTinyXml("(a) loaded and every node's attribute map read / TinyXML", records);
   versusTinyXml("(b) text / TinyXML", 1.20, text, Mode::kOff);
   versusTinyXml("(c) nested 200 deep / TinyXML", 1.15, nested, Mode::kOff);
   versusTinyXml("(d) one element of 1,024 attributes / TinyXML", 1.05, maxAttributes, Mode::kOff);

@@ -24,12 +24,13 @@ namespace xml {
  * when the node was made; later changes through setAttributeValue() reach the element, not the
  * map. Where an element has two attributes of one name, the map keeps the first. A node that
  * XmlSerializer builds makes its map on first use: at the first getAttributes(), or before
- * setAttributeValue() or a copy changes or shares the element. Nodes that no one reads the
- * map of never pay for one.
+ * setAttributeValue() or a copy changes or shares the element. A node whose map no one reads
+ * never makes one.
  *
  * Threads: the const calls of one node may run on several threads at once, getAttributes()
- * included (the first call fills the map, the others wait for it). A call that changes the
- * node must not run beside any other call on it.
+ * included (the first call makes the map, the others wait for it). A call that changes a node
+ * or its element must not run beside any other call on that node or on a copy of it, which
+ * shares the element.
  *
  * Lifetime: nodes built by XmlSerializer share ownership of the TinyXML document they stand
  * for, so a node (and the subtree below it) stays fully usable after the serializer is reset,
