@@ -183,9 +183,8 @@ Cycle libraryCycle(const Texts& texts, Mode mode, std::vector<std::unique_ptr<Su
   }
   const bool emitSignals = mode != Mode::kOff && mode != Mode::kOffReadingMaps;
   const bool readMaps = mode == Mode::kOffReadingMaps;
-  return [subject, &texts, emitSignals, readMaps] {
-    loadAll(subject, texts, emitSignals, readMaps);
-  };
+  return
+      [subject, &texts, emitSignals, readMaps] { loadAll(subject, texts, emitSignals, readMaps); };
 }
 
 struct Goal {
@@ -210,8 +209,8 @@ void printGoal(const Goal& goal) {
 // A row beside the goals that only shows a cost for scale: no target, no verdict.
 void printForScale(const std::string& name, const Figure& figure) {
   std::ostringstream row;
-  row << std::fixed << std::setprecision(2) << "| " << name << " | - | " << figure.median
-      << " | " << figure.low << " - " << figure.high << " | for scale |";
+  row << std::fixed << std::setprecision(2) << "| " << name << " | - | " << figure.median << " | "
+      << figure.low << " - " << figure.high << " | for scale |";
   std::cout << row.str() << "\n";
 }
 
@@ -244,8 +243,8 @@ void timedGoals(const Options& options) {
     printGoal({name, target, pairedRatio(cycle(texts, mode), cycle(texts, Mode::kOff), options)});
   };
   const auto readingMapsVersusTinyXml = [&](const std::string& name, const Texts& texts) {
-    printForScale(name, pairedRatio(cycle(texts, Mode::kOffReadingMaps), tinyXmlCycle(texts),
-                                    options));
+    printForScale(name,
+                  pairedRatio(cycle(texts, Mode::kOffReadingMaps), tinyXmlCycle(texts), options));
   };
   versusTinyXml("small documents, one serializer reused / TinyXML", 1.25, small, Mode::kOff);
   readingMapsVersusTinyXml("small documents, loaded and every node's attribute map read / TinyXML",

@@ -141,7 +141,7 @@ TEST(XmlNodeLifetimeTest, ReleaseEndsWhenItsListCannotGrow) {
 // was, and the next call makes the whole map. A value of 64 KiB is the one allocation that
 // fails.
 TEST(XmlNodeLifetimeTest, MapThatCannotBeMadeIsMadeByTheNextCall) {
-  constexpr std::size_t kLarge = 64 * 1024;
+  constexpr std::size_t kLarge = std::size_t{64} * 1024;
   const std::string large(kLarge, 'v');
   XmlSerializer serializer;
   ASSERT_TRUE(serializer.parseData("<a w='1' v='" + large + "' b='2'/>", false));

@@ -241,33 +241,33 @@ INSTANTIATE_TEST_SUITE_P(
                           return render(e) + " " + render(f);
                         },
                         "f[b=2,y=25] f[b=2,y=25]"},
-        MapSequenceCase{"SlotReadsTheMapThenSets",
-                        [](std::unique_ptr<XmlSerializer>* serializer, const NodePtr&,
-                           const NodePtr&) {
-                          std::string seen;
-                          (*serializer)->connectNodeParsed([&seen](const NodePtr& node) {
-                            seen += render(*node) + " ";
-                            node->setAttributeValue("late", std::string("v"));
-                          });
-                          EXPECT_TRUE((*serializer)->parseData(kMapText, true));
-                          return seen + render((*serializer)->getDocumentNode());
-                        },
-                        "r e[a=1,z=26] f[b=2,y=25] r(e[a=1,z=26],f[b=2,y=25])"},
-        MapSequenceCase{"ReadAfterResetAndAnotherLoad",
-                        [](std::unique_ptr<XmlSerializer>* serializer, const NodePtr& e,
-                           const NodePtr& f) {
-                          (*serializer)->reset();
-                          EXPECT_TRUE((*serializer)->parseData("<e a='other'/>", false));
-                          return render(e) + " " + render(f);
-                        },
-                        "e[a=1,z=26] f[b=2,y=25]"},
-        MapSequenceCase{"ReadAfterTheSerializerIsDestroyed",
-                        [](std::unique_ptr<XmlSerializer>* serializer, const NodePtr& e,
-                           const NodePtr& f) {
-                          serializer->reset();
-                          return render(f) + " " + render(e);
-                        },
-                        "f[b=2,y=25] e[a=1,z=26]"}),
+        MapSequenceCase{
+            "SlotReadsTheMapThenSets",
+            [](std::unique_ptr<XmlSerializer>* serializer, const NodePtr&, const NodePtr&) {
+              std::string seen;
+              (*serializer)->connectNodeParsed([&seen](const NodePtr& node) {
+                seen += render(*node) + " ";
+                node->setAttributeValue("late", std::string("v"));
+              });
+              EXPECT_TRUE((*serializer)->parseData(kMapText, true));
+              return seen + render((*serializer)->getDocumentNode());
+            },
+            "r e[a=1,z=26] f[b=2,y=25] r(e[a=1,z=26],f[b=2,y=25])"},
+        MapSequenceCase{
+            "ReadAfterResetAndAnotherLoad",
+            [](std::unique_ptr<XmlSerializer>* serializer, const NodePtr& e, const NodePtr& f) {
+              (*serializer)->reset();
+              EXPECT_TRUE((*serializer)->parseData("<e a='other'/>", false));
+              return render(e) + " " + render(f);
+            },
+            "e[a=1,z=26] f[b=2,y=25]"},
+        MapSequenceCase{
+            "ReadAfterTheSerializerIsDestroyed",
+            [](std::unique_ptr<XmlSerializer>* serializer, const NodePtr& e, const NodePtr& f) {
+              serializer->reset();
+              return render(f) + " " + render(e);
+            },
+            "f[b=2,y=25] e[a=1,z=26]"}),
     [](const ::testing::TestParamInfo<MapSequenceCase>& row) { return row.param.name; });
 
 TEST(XmlSerializerTest, NulCharacterReferenceReadsTheSameEverywhere) {
