@@ -170,8 +170,8 @@ void scan(benchmark::State& state, const Input& input) {
   setBytes(state, input);
 }
 
-// A node made over a bare element, the way the serializer makes each node, fills its
-// attribute map from the element.
+// A node made over a bare element fills its attribute map from the element at once: the
+// work a serializer's node does when its map is first read.
 class FilledNode final : public XmlNode {
  public:
   explicit FilledNode(TiXmlElement* element) : XmlNode(element) {}
