@@ -212,7 +212,7 @@ bool XmlSerializer::parseNode(const SharedPtr<XmlNode>& root,
   // can make the node stand for another one.
   const auto start = [this, &unfinished, &effects](SharedPtr<XmlNode> made) {
     TiXmlElement* const element = made->getXmlElem();
-    if (!notify(made, *element, effects)) return false;
+    if (emitSignals_ && !notify(made, *element, effects)) return false;
     TiXmlElement* const firstChild = firstChildElement(*element);
     std::size_t count = 0;
     for (TiXmlElement* e = firstChild; e != nullptr; e = nextSiblingElement(*e)) ++count;
@@ -226,7 +226,8 @@ bool XmlSerializer::parseNode(const SharedPtr<XmlNode>& root,
     if (top.nextChild == nullptr) {
       SharedPtr<XmlNode> finished = std::move(top.node);
       unfinished.pop_back();
-      if (!unfinished.empty()) unfinished.back().node->addNode(std::move(finished));
+      // Straight into the list reserved for it: addNode()'s checks cannot fail here.
+      if (!unfinished.empty()) unfinished.back().node->children_.push_back(std::move(finished));
       continue;
     }
     TiXmlElement* const element = top.nextChild;
@@ -238,11 +239,11 @@ bool XmlSerializer::parseNode(const SharedPtr<XmlNode>& root,
   return true;
 }
 
-// Fires the notifications of one node; false when a slot ended the build. The attributes
-// notified are those the element had when its node was made: a slot may add more.
+// Fires the notifications of one node, for a build with notifications on; false when a slot
+// ended the build. The attributes notified are those the element had when its node was made:
+// a slot may add more.
 bool XmlSerializer::notify(const SharedPtr<XmlNode>& node, const TiXmlElement& element,
                            SlotEffects& effects) {
-  if (!emitSignals_) return true;
   std::size_t attributes = 0;
   for (const TiXmlAttribute* a = element.FirstAttribute(); a != nullptr; a = a->Next()) {
     ++attributes;
