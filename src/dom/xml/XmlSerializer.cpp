@@ -143,7 +143,7 @@ bool XmlSerializer::load(PreparedText* text, const char* documentName) {
     return refuse(
         makeReport(LoadStatus::kTooLarge, "more lines, or a longer line, than TinyXML can count"));
   }
-  const auto document = boost::make_shared<TiXmlDocument>(documentName);
+  auto document = boost::make_shared<TiXmlDocument>(documentName);
   document->SetTabSize(1);
   const char* const end = document->Parse(
       text->text(), nullptr, reading.readsUtf8() ? TIXML_ENCODING_UTF8 : TIXML_DEFAULT_ENCODING);
@@ -157,7 +157,7 @@ bool XmlSerializer::load(PreparedText* text, const char* documentName) {
     if (verdict != WalkVerdict::kReady) return refuse(walkFailure(verdict, reading));
   }
   if (root == nullptr) return refuse(parseFailure(*document, reading));
-  document_ = document;
+  document_ = std::move(document);
   rootElement_ = root;
   report_ = walked || walkNow ? loadedReport(reading) : LoadReport{LoadStatus::kLoaded, {}, 0, 0};
   // TinyXML's document keeps nothing of the text, so it goes before the tree is built: the
