@@ -2,8 +2,11 @@
 
 #include <tinyxml.h>
 
+#include <array>
 #include <boost/make_shared.hpp>
+#include <memory_resource>
 #include <utility>
+#include <vector>
 
 #include "FileReading.h"
 #include "LoadReporting.h"
@@ -33,8 +36,8 @@ struct XmlSerializer::SlotEffects {
 
 namespace {
 
-// Levels of unfinished nodes the tree build makes room for at once, which most documents do
-// not pass; a deeper one grows the stack as it goes.
+// Levels of unfinished nodes the tree build keeps on the call stack, sparing most loads an
+// allocation; a document nested deeper takes blocks from the heap for the rest.
 constexpr std::size_t kUsualDepth = 16;
 
 // TinyXML reads 8-bit text only: a text in UTF-16 or UTF-32 is handed to it as UTF-8. The
@@ -204,7 +207,10 @@ bool XmlSerializer::parseNode(const SharedPtr<XmlNode>& root,
     SharedPtr<XmlNode> node;
     TiXmlElement* nextChild;
   };
-  Vector<Unfinished> unfinished;
+  // The usual levels take room on the call stack; deeper ones, blocks that go with the build.
+  alignas(Unfinished) std::array<unsigned char, kUsualDepth * sizeof(Unfinished)> usualLevels;
+  std::pmr::monotonic_buffer_resource levels(usualLevels.data(), usualLevels.size());
+  std::pmr::vector<Unfinished> unfinished(&levels);
   unfinished.reserve(kUsualDepth);
   // Notifies a node that has just been made and puts it on the stack. TinyXML keeps no count
   // of an element's child elements, but walking them costs less than growing the child list
