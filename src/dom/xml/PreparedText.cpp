@@ -27,37 +27,49 @@ void PreparedText::assign(const char* data, std::size_t size) {
   std::copy_n(data, size, prepareBuffer(size));
 }
 
-char* PreparedText::prepareBuffer(std::size_t size) {
-  transcoded_ = false;
-  buffer_.reset(new char[size + kPadding]);
-  std::memset(buffer_.get() + size, 0, kPadding);
-  size_ = size;
-  return buffer_.get();
+char* PreparedText::storageFor(std::size_t size, std::unique_ptr<char[]>* heap) {
+  if (kInlineBytes >= kPadding && size <= kInlineBytes - kPadding) return inline_;
+  heap->reset(new char[size + kPadding]);
+  return heap->get();
 }
 
-char* PreparedText::growBuffer(std::size_t size) {
-  std::unique_ptr<char[]> grown(new char[size + kPadding]);
-  std::copy_n(buffer_.get(), std::min(size, size_), grown.get());
-  std::memset(grown.get() + size, 0, kPadding);
-  buffer_ = std::move(grown);
+char* PreparedText::prepareBuffer(std::size_t size) {
+  transcoded_ = false;
+  heap_.reset();
+  text_ = storageFor(size, &heap_);
+  std::memset(text_ + size, 0, kPadding);
   size_ = size;
-  return buffer_.get();
+  return text_;
+}
+
+// The bytes written so far stay where they are when the grown text still fits inside the
+// object; otherwise they move to the heap.
+char* PreparedText::growBuffer(std::size_t size) {
+  std::unique_ptr<char[]> grown;
+  char* const storage = storageFor(size, &grown);
+  if (storage != text_) std::copy_n(text_, std::min(size, size_), storage);
+  std::memset(storage + size, 0, kPadding);
+  if (grown) heap_ = std::move(grown);
+  text_ = storage;
+  size_ = size;
+  return text_;
 }
 
 void PreparedText::truncate(std::size_t size) {
-  std::memset(buffer_.get() + size, 0, kPadding);
+  std::memset(text_ + size, 0, kPadding);
   size_ = size;
 }
 
 void PreparedText::release() {
-  buffer_.reset();
+  heap_.reset();
+  text_ = nullptr;
   size_ = 0;
 }
 
 // One pass over the bytes: the search for the first CR stops at the NUL that ends the text
 // too, and from that CR on each byte is looked at once.
 void PreparedText::normalizeLineEnds() {
-  char* const begin = buffer_.get();
+  char* const begin = text_;
   char* read = firstCarriageReturnOrEnd(begin);
   char* write = read;
   for (; *read != '\0'; ++read) {

@@ -20,6 +20,11 @@ class PreparedText {
   /// and 16 so that the walk can load 16 bytes from any byte of the text.
   static constexpr std::size_t kPadding = 16;
 
+  PreparedText() = default;
+  // text() may point into the object itself.
+  PreparedText(const PreparedText&) = delete;
+  PreparedText& operator=(const PreparedText&) = delete;
+
   /// Copies `size` bytes of `data`, up to the first NUL byte among them.
   void assign(const char* data, std::size_t size);
   /**
@@ -50,16 +55,36 @@ class PreparedText {
   void release();
 
   /// The NUL-terminated, padded text.
-  const char* text() const { return buffer_.get(); }
+  const char* text() const { return text_; }
   /// The same bytes, for those who change them in place and keep it NUL-terminated.
-  char* buffer() { return buffer_.get(); }
+  char* buffer() { return text_; }
   /// Bytes before the terminating NUL.
   std::size_t size() const { return size_; }
 
  private:
-  std::unique_ptr<char[]> buffer_;
+  // Bytes, padding included, that a text may take inside the object: most texts loaded from
+  // memory are short, and this spares them an allocation and its release on every load. None
+  // under AddressSanitizer, which then sees every read past the padding as it did before.
+#if defined(__SANITIZE_ADDRESS__)
+  static constexpr std::size_t kInlineBytes = 0;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  static constexpr std::size_t kInlineBytes = 0;
+#else
+  static constexpr std::size_t kInlineBytes = 1024;
+#endif
+#else
+  static constexpr std::size_t kInlineBytes = 1024;
+#endif
+
+  // Where `size` bytes and the padding go: inside the object when they fit, else on the heap.
+  char* storageFor(std::size_t size, std::unique_ptr<char[]>* heap);
+
+  char* text_ = nullptr;
+  std::unique_ptr<char[]> heap_;
   std::size_t size_ = 0;
   bool transcoded_ = false;
+  char inline_[kInlineBytes > 0 ? kInlineBytes : 1];
 };
 
 }  // namespace xml

@@ -2,8 +2,11 @@
 
 #include <tinyxml.h>
 
+#include <array>
 #include <boost/make_shared.hpp>
+#include <memory_resource>
 #include <utility>
+#include <vector>
 
 #include "FileReading.h"
 #include "LoadReporting.h"
@@ -33,8 +36,8 @@ struct XmlSerializer::SlotEffects {
 
 namespace {
 
-// Levels of unfinished nodes the tree build makes room for at once, which most documents do
-// not pass; a deeper one grows the stack as it goes.
+// Levels of unfinished nodes the tree build keeps on the call stack, sparing most loads an
+// allocation; a document nested deeper takes blocks from the heap for the rest.
 constexpr std::size_t kUsualDepth = 16;
 
 // TinyXML reads 8-bit text only: a text in UTF-16 or UTF-32 is handed to it as UTF-8. The
@@ -143,7 +146,7 @@ bool XmlSerializer::load(PreparedText* text, const char* documentName) {
     return refuse(
         makeReport(LoadStatus::kTooLarge, "more lines, or a longer line, than TinyXML can count"));
   }
-  const auto document = boost::make_shared<TiXmlDocument>(documentName);
+  auto document = boost::make_shared<TiXmlDocument>(documentName);
   document->SetTabSize(1);
   const char* const end = document->Parse(
       text->text(), nullptr, reading.readsUtf8() ? TIXML_ENCODING_UTF8 : TIXML_DEFAULT_ENCODING);
@@ -157,7 +160,7 @@ bool XmlSerializer::load(PreparedText* text, const char* documentName) {
     if (verdict != WalkVerdict::kReady) return refuse(walkFailure(verdict, reading));
   }
   if (root == nullptr) return refuse(parseFailure(*document, reading));
-  document_ = document;
+  document_ = std::move(document);
   rootElement_ = root;
   report_ = walked || walkNow ? loadedReport(reading) : LoadReport{LoadStatus::kLoaded, {}, 0, 0};
   // TinyXML's document keeps nothing of the text, so it goes before the tree is built: the
@@ -204,7 +207,10 @@ bool XmlSerializer::parseNode(const SharedPtr<XmlNode>& root,
     SharedPtr<XmlNode> node;
     TiXmlElement* nextChild;
   };
-  Vector<Unfinished> unfinished;
+  // The usual levels take room on the call stack; deeper ones, blocks that go with the build.
+  alignas(Unfinished) std::array<unsigned char, kUsualDepth * sizeof(Unfinished)> usualLevels;
+  std::pmr::monotonic_buffer_resource levels(usualLevels.data(), usualLevels.size());
+  std::pmr::vector<Unfinished> unfinished(&levels);
   unfinished.reserve(kUsualDepth);
   // Notifies a node that has just been made and puts it on the stack. TinyXML keeps no count
   // of an element's child elements, but walking them costs less than growing the child list
@@ -212,7 +218,7 @@ bool XmlSerializer::parseNode(const SharedPtr<XmlNode>& root,
   // can make the node stand for another one.
   const auto start = [this, &unfinished, &effects](SharedPtr<XmlNode> made) {
     TiXmlElement* const element = made->getXmlElem();
-    if (!notify(made, *element, effects)) return false;
+    if (emitSignals_ && !notify(made, *element, effects)) return false;
     TiXmlElement* const firstChild = firstChildElement(*element);
     std::size_t count = 0;
     for (TiXmlElement* e = firstChild; e != nullptr; e = nextSiblingElement(*e)) ++count;
@@ -226,7 +232,8 @@ bool XmlSerializer::parseNode(const SharedPtr<XmlNode>& root,
     if (top.nextChild == nullptr) {
       SharedPtr<XmlNode> finished = std::move(top.node);
       unfinished.pop_back();
-      if (!unfinished.empty()) unfinished.back().node->addNode(std::move(finished));
+      // Straight into the list reserved for it: addNode()'s checks cannot fail here.
+      if (!unfinished.empty()) unfinished.back().node->children_.push_back(std::move(finished));
       continue;
     }
     TiXmlElement* const element = top.nextChild;
@@ -238,11 +245,11 @@ bool XmlSerializer::parseNode(const SharedPtr<XmlNode>& root,
   return true;
 }
 
-// Fires the notifications of one node; false when a slot ended the build. The attributes
-// notified are those the element had when its node was made: a slot may add more.
+// Fires the notifications of one node, for a build with notifications on; false when a slot
+// ended the build. The attributes notified are those the element had when its node was made:
+// a slot may add more.
 bool XmlSerializer::notify(const SharedPtr<XmlNode>& node, const TiXmlElement& element,
                            SlotEffects& effects) {
-  if (!emitSignals_) return true;
   std::size_t attributes = 0;
   for (const TiXmlAttribute* a = element.FirstAttribute(); a != nullptr; a = a->Next()) {
     ++attributes;

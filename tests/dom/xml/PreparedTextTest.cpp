@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -46,6 +47,32 @@ TEST(PreparedTextTest, GrownBufferKeepsWhatWasWritten) {
   text.normalizeLineEnds();
   EXPECT_EQ(std::string(text.text()), "<a></a>");
   for (std::size_t i = 7; i < 7 + PreparedText::kPadding; ++i) EXPECT_EQ(text.text()[i], '\0');
+}
+
+// Short texts are kept inside the object, longer ones on the heap: a text keeps its bytes and
+// its padding whichever side of that line it starts and ends on, also when it is prepared
+// again after a longer one.
+TEST(PreparedTextTest, TextsKeepTheirBytesAcrossEverySize) {
+  const std::pair<std::size_t, std::size_t> kGrowths[] = {
+      {3, 7}, {1000, 1008}, {1008, 1009}, {3, 5000}, {2000, 3000}};
+  PreparedText text;
+  for (const auto& [first, grownSize] : kGrowths) {
+    std::string expected(grownSize, 'x');
+    for (std::size_t i = 0; i < grownSize; ++i) expected[i] = static_cast<char>('a' + i % 26);
+    expected.copy(text.prepareBuffer(first), first);
+    char* const grown = text.growBuffer(grownSize);
+    expected.copy(grown + first, grownSize - first, first);
+    text.normalizeLineEnds();
+    EXPECT_EQ(std::string(text.text()), expected) << first << " to " << grownSize;
+    for (std::size_t i = grownSize; i < grownSize + PreparedText::kPadding; ++i) {
+      EXPECT_EQ(text.text()[i], '\0') << first << " to " << grownSize << " at " << i;
+    }
+  }
+  text.assign("<a/>", 4);
+  EXPECT_EQ(std::string(text.text()), "<a/>");
+  text.release();
+  EXPECT_EQ(text.text(), nullptr);
+  EXPECT_EQ(text.size(), 0u);
 }
 
 }  // namespace
