@@ -79,6 +79,7 @@ class Walk {
 
   // TiXmlNode::Identify, with the DOCTYPE (to TinyXML an unknown node) told apart.
   Kind identify(const char* p) const {
+    if (isElementStart(p[1])) return Kind::kElement;
     if (startsWithNoCase(p, kDeclarationStart, classes_)) return Kind::kDeclaration;
     // Every other kind but the element starts with "<!".
     if (p[1] == '!') {
@@ -89,6 +90,12 @@ class Walk {
     }
     if (isAlpha(p[1]) || p[1] == '_') return Kind::kElement;
     return Kind::kUnknown;
+  }
+
+  // The byte after '<' starts an element whichever test TinyXML makes first: it is no '!',
+  // and no byte whose lower case is the '?' of "<?xml".
+  bool isElementStart(char c) const {
+    return (isAlpha(c) || c == '_') && c != '!' && classes_.toLower(c) != '?';
   }
 
   // One turn of TiXmlDocument::Parse's loop: the node Identify names, parsed.
@@ -268,7 +275,8 @@ class Walk {
 
   // TiXmlAttribute::Parse: name, '=' and value; `value`, when given, collects the value. Both
   // callers have skipped white space up to the name, so TinyXML's skip there would not move.
-  const char* attribute(const char* p, EncodingName* value) {
+  // Inlined into the loop over a tag's attributes, whose constants then stay in registers.
+  __attribute__((always_inline)) const char* attribute(const char* p, EncodingName* value) {
     p = readName(p);
     if (p == nullptr || *p == '\0') return nullptr;
     // The usual name="value": neither '=' nor a quote is white space, so the skips below
