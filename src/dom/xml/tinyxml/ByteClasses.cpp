@@ -55,15 +55,6 @@ void ByteClasses::build() {
     flags_[byte] = flags;
     lower_[byte] = static_cast<char>(libcToLower(byte));
   }
-  asciiAlnumAreNameChars_ = areAllNameChars('a', 'z') && areAllNameChars('A', 'Z') &&
-                            areAllNameChars('0', '9');
-}
-
-bool ByteClasses::areAllNameChars(char first, char last) const {
-  for (char c = first; c <= last; ++c) {
-    if (!isNameChar(c)) return false;
-  }
-  return true;
 }
 
 }  // namespace xml

@@ -29,9 +29,6 @@ class ByteClasses {
   bool isAlpha(char c) const { return (flags(c) & kAlpha) != 0; }
   bool isNameChar(char c) const { return (flags(c) & kNameChar) != 0; }
   char toLower(char c) const { return lower_[static_cast<unsigned char>(c)]; }
-  /// Every ASCII letter and digit is a name character, as in every glibc locale: the walk
-  /// may then cross names with a fixed set of bytes rather than the table.
-  bool asciiAlnumAreNameChars() const { return asciiAlnumAreNameChars_; }
 
  private:
   static constexpr unsigned char kSpace = 1;
@@ -41,11 +38,9 @@ class ByteClasses {
   unsigned char flags(char c) const { return flags_[static_cast<unsigned char>(c)]; }
   void refresh();
   void build();
-  bool areAllNameChars(char first, char last) const;
 
   unsigned char flags_[256] = {};
   char lower_[256] = {};
-  bool asciiAlnumAreNameChars_ = false;
 #ifdef TOLV_DATA_USE_GLIBC
   // The tables the answers were taken from; null before the first walk of the thread.
   const unsigned short* classTable_ = nullptr;

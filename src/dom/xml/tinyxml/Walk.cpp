@@ -8,7 +8,6 @@
 #include "EncodingName.h"
 #include "Entity.h"
 #include "Markup.h"
-#include "NameRun.h"
 #include "PlainRun.h"
 #include "Utf8Steps.h"
 
@@ -260,17 +259,22 @@ class Walk {
   // it stop.
   const char* endTag(const char* p) const {
     p += lengthOf(kEndTagStart);
-    // Short names are common in end tags: two lookups before the loads.
-    if (isNameChar(p[0]) && isNameChar(p[1])) p = skipNameChars(p + 2, classes_);
     while (*p != '\0' && isNameChar(*p)) ++p;
     p = skipWhiteSpace(p);
     return *p == '>' ? p + 1 : nullptr;
   }
 
-  // TiXmlBase::ReadName. NUL is no name character, so the name ends before the padding.
+  // TiXmlBase::ReadName. NUL is no name character, so the name ends before the padding; its
+  // eight-byte loads stay inside the buffer. Names are mostly short: a branch per block, not
+  // per byte.
   const char* readName(const char* p) const {
     if (!isAlpha(*p) && *p != '_') return nullptr;
-    return skipNameChars(p, classes_);
+    for (;; p += 8) {
+      unsigned nameChars = 0;
+#pragma GCC unroll 8
+      for (unsigned i = 0; i < 8; ++i) nameChars |= unsigned{isNameChar(p[i])} << i;
+      if (nameChars != 0xFF) return p + __builtin_ctz(~nameChars);
+    }
   }
 
   // TiXmlAttribute::Parse: name, '=' and value; `value`, when given, collects the value. Both

@@ -136,10 +136,10 @@ TEST(TinyXmlReadingRunTest, SeesEveryByteThatStepsTinyXmlInsideLongRuns) {
   }
 }
 
-// The walk crosses names 16 bytes at a time against a fixed set of bytes and falls back to
-// the locale's table for the rest. Every byte value, at every position within a block, must
-// end or continue a name just as TinyXML takes it, in an element's name, an attribute's name
-// and an end tag; a step that differs changes how deep TinyXML's reading goes.
+// The walk crosses names eight bytes at a time through its table of byte classes. Every byte
+// value, at every position within a block, must end or continue a name just as TinyXML takes
+// it, in an element's name, an attribute's name and an end tag; a step that differs changes
+// how deep TinyXML's reading goes.
 TEST(TinyXmlReadingRunTest, TellsNameBytesAsTinyXmlDoes) {
   const auto shapes = [](const std::string& name) {
     return std::vector<std::string>{
