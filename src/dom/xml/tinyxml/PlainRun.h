@@ -76,9 +76,9 @@ inline const char* skipPlainValue(const char* p, char quote, bool utf8) {
   const __m128i sequenceStart = _mm_set1_epi8(static_cast<char>(0xC2));
   for (;; p += 16) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    __m128i stops = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_setzero_si128()),
-                                 _mm_or_si128(_mm_cmpeq_epi8(bytes, closing),
-                                              _mm_cmpeq_epi8(bytes, ampersand)));
+    __m128i stops = _mm_or_si128(
+        _mm_cmpeq_epi8(bytes, _mm_setzero_si128()),
+        _mm_or_si128(_mm_cmpeq_epi8(bytes, closing), _mm_cmpeq_epi8(bytes, ampersand)));
     if (utf8) {
       stops = _mm_or_si128(stops, _mm_cmpeq_epi8(_mm_max_epu8(bytes, sequenceStart), bytes));
     }
