@@ -53,6 +53,44 @@ inline const char* skipPlain(const char* p, bool utf8) {
 #endif
 }
 
+/// A byte that a quoted attribute value steps over by one: anything but NUL, the closing
+/// `quote`, '&' and, where TinyXML reads UTF-8, a byte that starts a sequence.
+inline bool isPlainInValue(char c, char quote, bool utf8) {
+  return c != '\0' && c != quote && c != '&' && (static_cast<unsigned char>(c) < 0xC2 || !utf8);
+}
+
+/**
+ * Past the run of plain bytes of a quoted value at `p`. A value stops at fewer bytes than
+ * text does, and its run is the commoner one in tags. `p` must lie before the text's NUL, so
+ * that the loads stay inside the padding.
+ */
+inline const char* skipPlainValue(const char* p, char quote, bool utf8) {
+  // Most values are short: a byte loop over their first four bytes is quicker than a block,
+  // whose end the next step has to wait for; the block pays off on longer values.
+  for (const char* const end = p + 4; p != end; ++p) {
+    if (!isPlainInValue(*p, quote, utf8)) return p;
+  }
+#ifdef TOLV_DATA_USE_SSE2
+  const __m128i closing = _mm_set1_epi8(quote);
+  const __m128i ampersand = _mm_set1_epi8('&');
+  const __m128i sequenceStart = _mm_set1_epi8(static_cast<char>(0xC2));
+  for (;; p += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    __m128i stops = _mm_or_si128(
+        _mm_cmpeq_epi8(bytes, _mm_setzero_si128()),
+        _mm_or_si128(_mm_cmpeq_epi8(bytes, closing), _mm_cmpeq_epi8(bytes, ampersand)));
+    if (utf8) {
+      stops = _mm_or_si128(stops, _mm_cmpeq_epi8(_mm_max_epu8(bytes, sequenceStart), bytes));
+    }
+    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(stops));
+    if (mask != 0) return p + __builtin_ctz(mask);
+  }
+#else
+  while (isPlainInValue(*p, quote, utf8)) ++p;
+  return p;
+#endif
+}
+
 }  // namespace xml
 }  // namespace dom
 }  // namespace data

@@ -63,10 +63,12 @@ class Walk {
   // TiXmlBase::SkipWhiteSpace: white space and, in UTF-8, the byte-order marks it knows.
   const char* skipWhiteSpace(const char* p) const {
     for (;;) {
-      // No byte of a byte-order mark is white space, so the order of the two tests is free.
+      // No byte of a byte-order mark is white space, so the order of the two tests is free;
+      // its first byte, tested before the encoding, rules most bytes out at once.
       if (isWhiteSpace(*p)) {
         ++p;
-      } else if (encoding_ == Encoding::kUtf8 && isByteOrderMarkLike(p)) {
+      } else if (*p == kByteOrderMark[0] && encoding_ == Encoding::kUtf8 &&
+                 isByteOrderMarkLike(p)) {
         p += lengthOf(kByteOrderMark);
       } else {
         return p;
@@ -76,6 +78,7 @@ class Walk {
 
   // TiXmlNode::Identify, with the DOCTYPE (to TinyXML an unknown node) told apart.
   Kind identify(const char* p) const {
+    if (isElementStart(p[1])) return Kind::kElement;
     if (startsWithNoCase(p, kDeclarationStart, classes_)) return Kind::kDeclaration;
     // Every other kind but the element starts with "<!".
     if (p[1] == '!') {
@@ -86,6 +89,12 @@ class Walk {
     }
     if (isAlpha(p[1]) || p[1] == '_') return Kind::kElement;
     return Kind::kUnknown;
+  }
+
+  // The byte after '<' starts an element whichever test TinyXML makes first: it is no '!',
+  // and no byte whose lower case is the '?' of "<?xml".
+  bool isElementStart(char c) const {
+    return (isAlpha(c) || c == '_') && c != '!' && classes_.toLower(c) != '?';
   }
 
   // One turn of TiXmlDocument::Parse's loop: the node Identify names, parsed.
@@ -186,14 +195,8 @@ class Walk {
       } else if (p[1] == '/') {
         p = endTag(p);
         --depth;
-      } else if (identify(p) != Kind::kElement) {
-        const Kind kind = identify(p);
-        const char* const start = p;
-        p = leaf(kind, p);
-        noteSplitInstruction(kind, start, p);
-        if ((kind == Kind::kUnknown || kind == Kind::kDoctype) && !isInstruction(kind, start, p)) {
-          noteDropped(start);
-        }
+      } else if (const Kind kind = identify(p); kind != Kind::kElement) {
+        p = contentLeaf(kind, p);
       } else {
         extent_->depth = std::max(extent_->depth, depth + 1);
         if (depth == maxDepth_) return stop(WalkVerdict::kTooDeep, p);
@@ -203,6 +206,17 @@ class Walk {
     }
     if (p == nullptr) extent_->openDepth = depth;
     return p;
+  }
+
+  // A node inside an element that is no element: TinyXML keeps comments, CDATA sections and
+  // processing instructions, and drops the rest.
+  const char* contentLeaf(Kind kind, const char* start) {
+    const char* const end = leaf(kind, start);
+    noteSplitInstruction(kind, start, end);
+    if ((kind == Kind::kUnknown || kind == Kind::kDoctype) && !isInstruction(kind, start, end)) {
+      noteDropped(start);
+    }
+    return end;
   }
 
   // `at` is the '<' of the element or DOCTYPE that ends the walk.
@@ -216,25 +230,26 @@ class Walk {
   // tag; `opened` tells which it was.
   const char* startTag(const char* p, bool* opened) {
     const char* const tag = p;
-    *opened = false;
-    p = readName(skipWhiteSpace(p + 1));
     int attributes = 0;
+    p = attributesToTagEnd(readName(skipWhiteSpace(p + 1)), opened, &attributes);
+    extent_->attributes = std::max(extent_->attributes, attributes);
+    return attributes > maxAttributes_ ? stop(WalkVerdict::kTooManyAttributes, tag) : p;
+  }
+
+  // The attributes after an element's name, and the '>' or "/>" after them; `attributes`
+  // counts those read whole, and the walk stops at one past the maximum.
+  const char* attributesToTagEnd(const char* p, bool* opened, int* attributes) {
+    *opened = false;
     while (p != nullptr && *p != '\0') {
       p = skipWhiteSpace(p);
       if (*p == '\0') return nullptr;
-      if (*p == '/') {
-        return p[1] == '>' ? p + 2 : nullptr;
-      }
+      if (*p == '/') return p[1] == '>' ? p + 2 : nullptr;
       if (*p == '>') {
         *opened = true;
         return p + 1;
       }
       p = attribute(p, nullptr);
-      if (p == nullptr) break;
-      extent_->attributes = std::max(extent_->attributes, ++attributes);
-      if (attributes > maxAttributes_) {
-        return stop(WalkVerdict::kTooManyAttributes, tag);
-      }
+      if (p != nullptr && ++*attributes > maxAttributes_) return nullptr;
     }
     return nullptr;
   }
@@ -262,13 +277,17 @@ class Walk {
     }
   }
 
-  // TiXmlAttribute::Parse: name, '=' and value; `value`, when given, collects the value.
-  const char* attribute(const char* p, EncodingName* value) {
-    p = readName(skipWhiteSpace(p));
+  // TiXmlAttribute::Parse: name, '=' and value; `value`, when given, collects the value. Both
+  // callers have skipped white space up to the name, so TinyXML's skip there would not move.
+  // Inlined into the loop over a tag's attributes, whose constants then stay in registers.
+  __attribute__((always_inline)) const char* attribute(const char* p, EncodingName* value) {
+    p = readName(p);
     if (p == nullptr || *p == '\0') return nullptr;
     // The usual name="value": neither '=' nor a quote is white space, so the skips below
     // would not move.
-    if (p[0] == '=' && (p[1] == '"' || p[1] == '\'')) return quoted(p + 2, p[1], value);
+    if (p[0] == '=' && (p[1] == '"' || p[1] == '\'')) {
+      return value == nullptr ? plainQuoted(p + 2, p[1]) : quoted(p + 2, p[1], value);
+    }
     p = skipWhiteSpace(p);
     if (*p != '=') return nullptr;
     p = skipWhiteSpace(p + 1);
@@ -282,11 +301,22 @@ class Walk {
     return *p != '\0' ? p : nullptr;
   }
 
+  // quoted() without a value to collect, for the usual value without references or UTF-8
+  // sequences: one run up to the closing quote.
+  const char* plainQuoted(const char* p, char quote) {
+    if (*p == '\0') return nullptr;
+    p = skipPlainValue(p, quote, utf8());
+    if (*p != quote) return quoted(p, quote, nullptr);
+    return p[1] != '\0' ? p + 1 : nullptr;
+  }
+
   // TiXmlBase::ReadText of a quoted attribute value, from past the opening quote to past the
   // closing one.
-  const char* quoted(const char* p, char quote, EncodingName* value) {
+  __attribute__((noinline)) const char* quoted(const char* p, char quote, EncodingName* value) {
+    // The run is only crossed from a byte before the NUL, which keeps its loads in the padding.
     while (p != nullptr && *p != '\0' && *p != quote) {
-      p = value == nullptr && isPlain(*p, utf8()) ? skipPlain(p, utf8()) : character(p, value);
+      const char* const stop = value == nullptr ? skipPlainValue(p, quote, utf8()) : p;
+      p = *stop != '\0' && *stop != quote ? character(stop, value) : stop;
     }
     if (p == nullptr || *p == '\0') return nullptr;
     ++p;

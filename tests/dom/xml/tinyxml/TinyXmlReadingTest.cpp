@@ -136,6 +136,31 @@ TEST(TinyXmlReadingRunTest, SeesEveryByteThatStepsTinyXmlInsideLongRuns) {
   }
 }
 
+// The walk crosses names eight bytes at a time through its table of byte classes. Every byte
+// value, at every position within a block, must end or continue a name just as TinyXML takes
+// it, in an element's name, an attribute's name and an end tag; a step that differs changes
+// how deep TinyXML's reading goes.
+TEST(TinyXmlReadingRunTest, TellsNameBytesAsTinyXmlDoes) {
+  const auto shapes = [](const std::string& name) {
+    return std::vector<std::string>{
+        "<a" + name + " v='1'><b><c><d><e/></d></c></b></a>",
+        "<a v" + name + "='1'><b><c><d><e/></d></c></b></a>",
+        "<r><a" + name + "></a" + name + "><b><c><d><e/></d></c></b></r>"};
+  };
+  for (int byte = 1; byte < 256; ++byte) {
+    for (std::size_t position = 0; position <= 17; ++position) {
+      const std::string name = std::string(position, 'n') + static_cast<char>(byte) + "n";
+      for (const std::string& xml : shapes(name)) {
+        const Measured measured(xml);
+        TiXmlDocument document;
+        document.Parse(measured.text.text(), nullptr, measured.encoding());
+        EXPECT_EQ(measured.verdict == WalkVerdict::kTooDeep, depthOf(&document) > kDepth)
+            << "byte " << byte << " after " << position << " in " << xml;
+      }
+    }
+  }
+}
+
 // TinyXML reads "<!DOCTYPE" and the subset's blank in place of it.
 std::string blanked(const std::string& subset) {
   std::string blank = subset;
