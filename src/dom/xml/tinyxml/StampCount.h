@@ -13,7 +13,8 @@ namespace xml {
  * TinyXML's count of lines and columns (TiXmlParsingData::Stamp) with a tab size of 1, both
  * 0-based as TinyXML keeps them: LF, CR, CR LF and LF CR each end a line; every other byte is
  * a column, except that from `utf8From` on, where TinyXML reads UTF-8, a sequence is one
- * column and the three byte-order marks it skips are none.
+ * column and the three byte-order marks it skips are none. The text must be followed by at
+ * least 16 NUL bytes, as a PreparedText is.
  */
 class StampCount {
  public:

@@ -35,6 +35,12 @@ TEST(TinyXmlReadingPlaceTest, PlacesAgreeWithTinyXmlsRowAndColumn) {
       "<a>\xC3\xA9\xE2\x82\xAC<b/></a>",
       "<?xml version='1.0' encoding='ISO-8859-1'?>\n<a>\xC3\xA9<b/></a>",
       "<!-- \xC3\xA9 --><?xml version='1.0'?><a>\xC3\xA9<b/></a>",
+      // Runs of plain ASCII longer than a 16-byte block, ending at every kind of stop.
+      "<a>" + std::string(40, 'x') + "\r\n" + std::string(20, 'y') + "<b/>\xC3\xA9" +
+          std::string(33, 'z') + "\n\r<c/>" + std::string(17, 'w') + "\xEF\xBB\xBF" +
+          std::string(30, 'v') + "<d/>" + std::string(15, 'u') + "\r<e/></a>",
+      "<?xml version='1.0' encoding='ISO-8859-1'?>\n<a>" + std::string(31, 'x') + "\xE9\xE9\xE9" +
+          std::string(16, 'y') + "<b/>\xEF\xBB\xBF" + std::string(18, 'z') + "<c/></a>",
   };
   for (const std::string& xml : texts) {
     SCOPED_TRACE(xml);
