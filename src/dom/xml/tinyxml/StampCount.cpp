@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "FastPaths.h"
+#include "PlainRun.h"
 #include "Utf8Steps.h"
 
 namespace tolv {
@@ -10,37 +10,11 @@ namespace data {
 namespace dom {
 namespace xml {
 
-namespace {
-
-// Past the run at `p` of bytes that are one column each whatever the reading: ASCII but NUL,
-// LF and CR. 16 at a time, as a run never reaches the NUL padding after the text.
-const char* skipColumns(const char* p) {
-#ifdef TOLV_DATA_USE_SSE2
-  for (;; p += 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i lineEnds = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')),
-                                          _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r')));
-    const __m128i stops = _mm_or_si128(lineEnds, _mm_cmpeq_epi8(bytes, _mm_setzero_si128()));
-    // A byte from 0x80 up has its top bit set, which the mask of `bytes` itself shows.
-    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(stops)) |
-                      static_cast<unsigned>(_mm_movemask_epi8(bytes));
-    if (mask != 0) return p + __builtin_ctz(mask);
-  }
-#else
-  for (;; ++p) {
-    const auto byte = static_cast<unsigned char>(*p);
-    if (byte == 0 || byte == '\n' || byte == '\r' || byte >= 0x80) return p;
-  }
-#endif
-}
-
-}  // namespace
-
 // Runs of plain ASCII are counted whole; every other byte takes the step TinyXML takes.
 void StampCount::countTo(std::size_t offset) {
   const char* const end = text_ + offset;
   while (p_ < end && *p_ != '\0') {
-    const char* const runEnd = std::min(skipColumns(p_), end);
+    const char* const runEnd = std::min(skipPlainColumns(p_), end);
     if (runEnd == p_) {
       step();
       continue;
