@@ -182,6 +182,10 @@ bool XmlSerializer::buildTree() {
       if (!effects.destroyed) serializer->slotEffects_ = nullptr;
     }
   } finish{this, effects};
+  // Only a slot can connect one while the tree is built: the build runs none of the client's
+  // code but slots, and a serializer is used by one thread at a time. So when neither signal
+  // has a slot now, none will fire in this build, and it runs as with notifications off.
+  if (emitSignals_ && nodeParsed_.empty() && attributeParsed_.empty()) emitSignals_ = false;
   boost::shared_ptr<void> nodeSignal;
   boost::shared_ptr<void> attributeSignal;
   if (emitSignals_) {

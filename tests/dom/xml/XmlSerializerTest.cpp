@@ -119,6 +119,21 @@ TEST(XmlSerializerTest, SlotsConnectedDuringAParseFireForLaterNodes) {
   EXPECT_EQ(late, (std::vector<std::string>{"x", "y"}));
 }
 
+// Each signal fires alone, whether or not the other one has a slot.
+TEST(XmlSerializerTest, EitherSignalFiresWithoutTheOther) {
+  const std::string text = "<a x='1'><b y='2'/></a>";
+  XmlSerializer attributesOnly;
+  std::vector<std::string> names;
+  attributesOnly.connectAttributeParsed([&](const std::string& name) { names.push_back(name); });
+  ASSERT_TRUE(attributesOnly.parseData(text, true));
+  EXPECT_EQ(names, (std::vector<std::string>{"x", "y"}));
+  XmlSerializer nodesOnly;
+  std::vector<std::string> nodes;
+  nodesOnly.connectNodeParsed([&](const NodePtr& node) { nodes.push_back(node->getName()); });
+  ASSERT_TRUE(nodesOnly.parseData(text, true));
+  EXPECT_EQ(nodes, (std::vector<std::string>{"a", "b"}));
+}
+
 // The serializer of this release is 0.1.0: raising project(VERSION) must be a decision.
 TEST(XmlSerializerTest, ReleaseIsZeroOneZero) {
   const tolv::Version version = XmlSerializer().getVersion();
