@@ -148,6 +148,22 @@ INode::AttributeMap* copyOf(const INode::AttributeMap& map) {
   return map.empty() ? &noAttributes : new INode::AttributeMap(map);
 }
 
+// Gives `target` the map of `source`, a copy about to go. A reference to a map of the
+// target's own may be held, as to a member's, so that map stays and takes the entries; a
+// shared map or none is swapped for the copy's, which the copy then takes away.
+void takeMap(std::atomic<INode::AttributeMap*>* target, std::atomic<INode::AttributeMap*>* source) {
+  INode::AttributeMap* const kept = target->load(std::memory_order_relaxed);
+  INode::AttributeMap* const taken = source->load(std::memory_order_relaxed);
+  if (!isOwn(kept)) {
+    target->store(taken, std::memory_order_release);
+    source->store(kept, std::memory_order_relaxed);
+  } else if (isOwn(taken)) {
+    *kept = std::move(*taken);
+  } else {
+    kept->clear();
+  }
+}
+
 }  // namespace
 
 // A handle that points at the element without owning anything: the aliasing form with an
@@ -174,14 +190,11 @@ XmlNode::XmlNode(const XmlNode& other)
 
 // Copies first and then takes the copy over: `other` may be kept alive only by this node (one
 // of its own children, say), and releasing the old children must not come before reading it.
-// The copy leaves with this node's old map.
 XmlNode& XmlNode::operator=(const XmlNode& other) {
   XmlNode copy(other);
   element_.swap(copy.element_);
   children_.swap(copy.children_);
-  AttributeMap* const old = attributes_.load(std::memory_order_relaxed);
-  attributes_.store(copy.attributes_.load(std::memory_order_relaxed), std::memory_order_release);
-  copy.attributes_.store(old, std::memory_order_relaxed);
+  takeMap(&attributes_, &copy.attributes_);
   return *this;
 }
 

@@ -147,6 +147,23 @@ TEST_F(XmlNodeTest, AssignmentFromANodeOnlyTheTargetKeepsAlive) {
   EXPECT_EQ(parent->getAttributes().size(), 1u);
 }
 
+// A reference to a node's map is one to a part of the node: an assignment changes what it
+// shows, as it would for a map held as a member, and leaves it valid.
+TEST_F(XmlNodeTest, AssignmentKeepsTheMapAReferenceHolds) {
+  TiXmlElement otherElement("other"), bareElement("bare");
+  otherElement.SetAttribute("b", "2");
+  TestNode node(&element_);
+  const INode::AttributeMap& held = node.getAttributes();
+
+  node = TestNode(&otherElement);
+  ASSERT_EQ(&node.getAttributes(), &held);
+  EXPECT_EQ(entriesOf(held), (std::vector<std::pair<std::string, std::string>>{{"b", "2"}}));
+
+  node = TestNode(&bareElement);
+  ASSERT_EQ(&node.getAttributes(), &held);
+  EXPECT_TRUE(held.empty());
+}
+
 // Names and values TinyXML asserts on, or that a parser never produces; each has a defined
 // result, and the element takes further attributes afterwards.
 TEST_F(XmlNodeTest, OddNamesAndValuesHaveDefinedResults) {

@@ -77,7 +77,9 @@ class TOLV_DATA_EXPORT XmlNode : public INode {
   /**
    * The attributes the element had when the node was made (or those of the node it was
    * copied from), ordered by name. Made at the first call on a node the serializer built;
-   * std::bad_alloc passes out of that call and leaves the map to the next one.
+   * std::bad_alloc passes out of that call and leaves the map to the next one. The reference
+   * lives as long as the node, and shows what an assignment or parse() gives a node that had
+   * attributes; a node that had none answers with another map afterwards.
    */
   const AttributeMap& getAttributes() const override;
   /**
