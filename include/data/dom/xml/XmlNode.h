@@ -130,7 +130,11 @@ class TOLV_DATA_EXPORT XmlNode : public INode {
   /// Adds `element`'s attributes to the attribute map, at once (names already there keep
   /// their values).
   void parse(TiXmlElement* element);
-  /// The element this node stands for.
+  /**
+   * The element this node stands for. Attributes changed through it on other elements (a
+   * descendant's, reached through TinyXML) show in the maps of nodes the serializer built
+   * over them where those maps have not been made yet: change them through the nodes.
+   */
   TiXmlElement* getXmlElem() const;
 
  private:
