@@ -227,13 +227,13 @@ bool XmlSerializer::parseNode(const SharedPtr<XmlNode>& root,
   };
   // The usual levels and waiting nodes take room on the call stack; more, blocks that go with
   // the build.
-  alignas(Unfinished) std::array<unsigned char, kUsualDepth * sizeof(Unfinished)> usualLevels;
-  std::pmr::monotonic_buffer_resource levels(usualLevels.data(), usualLevels.size());
-  std::pmr::vector<Unfinished> unfinished(&levels);
+  constexpr std::size_t kUsualBytes =
+      kUsualDepth * sizeof(Unfinished) + kUsualWaiting * sizeof(NodePtr);
+  alignas(Unfinished) std::array<unsigned char, kUsualBytes> usualRoom;
+  std::pmr::monotonic_buffer_resource room(usualRoom.data(), usualRoom.size());
+  std::pmr::vector<Unfinished> unfinished(&room);
   unfinished.reserve(kUsualDepth);
-  alignas(NodePtr) std::array<unsigned char, kUsualWaiting * sizeof(NodePtr)> usualWaiting;
-  std::pmr::monotonic_buffer_resource waitingBlocks(usualWaiting.data(), usualWaiting.size());
-  std::pmr::vector<NodePtr> waiting(&waitingBlocks);
+  std::pmr::vector<NodePtr> waiting(&room);
   waiting.reserve(kUsualWaiting);
   bool straight = false;
   // Reserves the list of a node made now to its count of child elements, with room for those
