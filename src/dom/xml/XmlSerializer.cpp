@@ -298,8 +298,8 @@ bool XmlSerializer::parseNode(const SharedPtr<XmlNode>& root,
       unfinished.pop_back();
       if (firstWaiting != kStraight) {
         const auto first = waiting.begin() + static_cast<std::ptrdiff_t>(firstWaiting);
-        finished->children_.reserve(static_cast<std::size_t>(waiting.end() - first));
-        finished->children_.insert(finished->children_.end(), std::make_move_iterator(first),
+        // Its list is empty, no slot having run: assign() allocates it to exactly their number.
+        finished->children_.assign(std::make_move_iterator(first),
                                    std::make_move_iterator(waiting.end()));
         waiting.erase(first, waiting.end());
       }
