@@ -244,7 +244,9 @@ bool XmlSerializer::parseNode(const SharedPtr<XmlNode>& root,
     if (count != 0) node.children_.reserve(node.children_.size() + count);
   };
   // The first slot has run: every unfinished node takes its waiting children, reserved for
-  // all it will have (the one being built counted too), and from now on goes straight.
+  // all it will have (the one being built counted too), and from now on goes straight. Their
+  // lists are still empty: that slot could reach no unfinished node but the root, which went
+  // straight from the start, and the node it was notified of, which is not yet on the stack.
   const auto goStraight = [&]() {
     straight = true;
     for (std::size_t level = unfinished.size(); level-- > 0;) {
