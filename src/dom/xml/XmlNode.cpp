@@ -208,6 +208,8 @@ XmlNode& XmlNode::operator=(const XmlNode& other) {
 XmlNode::~XmlNode() {
   AttributeMap* const map = attributes_.load(std::memory_order_acquire);
   if (isOwn(map)) delete map;
+  // Most nodes have no children to hand over or to release.
+  if (children_.empty()) return;
   if (pendingRelease != nullptr) {
     handOver(&children_, pendingRelease);
     return;

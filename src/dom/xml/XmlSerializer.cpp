@@ -4,6 +4,7 @@
 
 #include <array>
 #include <boost/make_shared.hpp>
+#include <iterator>
 #include <memory_resource>
 #include <utility>
 #include <vector>
@@ -39,6 +40,9 @@ namespace {
 // Levels of unfinished nodes the tree build keeps on the call stack, sparing most loads an
 // allocation; a document nested deeper takes blocks from the heap for the rest.
 constexpr std::size_t kUsualDepth = 16;
+// Finished nodes waiting for their parent to finish that the tree build keeps on the call
+// stack: the children of a few levels.
+constexpr std::size_t kUsualWaiting = 64;
 
 // TinyXML reads 8-bit text only: a text in UTF-16 or UTF-32 is handed to it as UTF-8. The
 // place of a fault counts the characters transcoded before it.
@@ -73,8 +77,6 @@ TiXmlElement* elementFrom(TiXmlNode* node) {
   }
   return static_cast<TiXmlElement*>(node);
 }
-
-TiXmlElement* firstChildElement(TiXmlElement& element) { return elementFrom(element.FirstChild()); }
 
 TiXmlElement* nextSiblingElement(TiXmlElement& element) {
   return elementFrom(element.NextSibling());
@@ -205,44 +207,114 @@ bool XmlSerializer::buildTree() {
 // once its whole subtree is built; if a slot throws or ends the build, the unfinished nodes
 // are dropped and only finished subtrees stay attached. Nodes take their share of the
 // document from `document`, which stays even when a slot resets or destroys the serializer.
+//
+// TinyXML keeps no count of an element's child elements, and counting them first, to give
+// each child list its exact size, walks every sibling list twice, the first time in jumps
+// over whole subtrees that find TinyXML's nodes out of the cache. So while no slot can see
+// the tree, finished nodes wait on one shared stack, and a node that finishes takes the run
+// of them that are its children into a list of exactly their number. The root's list is
+// reserved up front, as the serializer hands the root out while it is built. Once a slot
+// has run, it may hold a node and add to it: from then on every node counts its children
+// when it is made and each finished node goes straight to its parent, so that children
+// added by slots stand among the built ones in the order they came.
 bool XmlSerializer::parseNode(const SharedPtr<XmlNode>& root,
                               const SharedPtr<TiXmlDocument>& document, SlotEffects& effects) {
+  // Where a node's finished children wait: on the shared stack from `firstWaiting` on, or in
+  // its own list when `firstWaiting` is kStraight.
+  constexpr std::size_t kStraight = static_cast<std::size_t>(-1);
   struct Unfinished {
     SharedPtr<XmlNode> node;
-    TiXmlElement* nextChild;
+    // The next of its TinyXML children to look at, of any type: a sibling is looked at only
+    // once the build comes back to it, right after the nodes TinyXML made before it.
+    TiXmlNode* next;
+    std::size_t firstWaiting;
   };
-  // The usual levels take room on the call stack; deeper ones, blocks that go with the build.
-  alignas(Unfinished) std::array<unsigned char, kUsualDepth * sizeof(Unfinished)> usualLevels;
-  std::pmr::monotonic_buffer_resource levels(usualLevels.data(), usualLevels.size());
-  std::pmr::vector<Unfinished> unfinished(&levels);
+  // The usual levels and waiting nodes take room on the call stack; more, blocks that go with
+  // the build.
+  constexpr std::size_t kUsualBytes =
+      kUsualDepth * sizeof(Unfinished) + kUsualWaiting * sizeof(NodePtr);
+  alignas(Unfinished) std::array<unsigned char, kUsualBytes> usualRoom;
+  std::pmr::monotonic_buffer_resource room(usualRoom.data(), usualRoom.size());
+  std::pmr::vector<Unfinished> unfinished(&room);
   unfinished.reserve(kUsualDepth);
-  // Notifies a node that has just been made and puts it on the stack. TinyXML keeps no count
-  // of an element's child elements, but walking them costs less than growing the child list
-  // one child at a time, and leaves no spare capacity. The element is taken before a slot
-  // can make the node stand for another one.
-  const auto start = [this, &unfinished, &effects](SharedPtr<XmlNode> made) {
+  std::pmr::vector<NodePtr> waiting(&room);
+  waiting.reserve(kUsualWaiting);
+  bool straight = false;
+  // Reserves the list of a node made now to its count of child elements, with room for those
+  // a slot added while it was notified.
+  const auto reserveChildren = [](XmlNode& node, TiXmlNode* from, std::size_t more) {
+    std::size_t count = more;
+    for (TiXmlElement* e = elementFrom(from); e != nullptr; e = nextSiblingElement(*e)) ++count;
+    if (count != 0) node.children_.reserve(node.children_.size() + count);
+  };
+  // The first slot has run: every unfinished node takes its waiting children, reserved for
+  // all it will have (the one being built counted too), and from now on goes straight. Their
+  // lists are still empty: that slot could reach no unfinished node but the root, which went
+  // straight from the start, and the node it was notified of, which is not yet on the stack.
+  const auto goStraight = [&]() {
+    straight = true;
+    for (std::size_t level = unfinished.size(); level-- > 0;) {
+      Unfinished& node = unfinished[level];
+      if (node.firstWaiting == kStraight) continue;
+      const auto first = waiting.begin() + static_cast<std::ptrdiff_t>(node.firstWaiting);
+      const auto count = static_cast<std::size_t>(waiting.end() - first);
+      reserveChildren(*node.node, node.next, count + 1);
+      node.node->children_.insert(node.node->children_.end(), std::make_move_iterator(first),
+                                  std::make_move_iterator(waiting.end()));
+      waiting.erase(first, waiting.end());
+      node.firstWaiting = kStraight;
+    }
+  };
+  // A finished node joins its parent's list, or waits for the parent to finish.
+  const auto attach = [&unfinished, &waiting](SharedPtr<XmlNode> finished) {
+    Unfinished& parent = unfinished.back();
+    // Straight into the list reserved for it: addNode()'s checks cannot fail here.
+    if (parent.firstWaiting == kStraight) {
+      parent.node->children_.push_back(std::move(finished));
+    } else {
+      waiting.push_back(std::move(finished));
+    }
+  };
+  // Notifies a node that has just been made and puts it on the stack, or, without child
+  // elements, attaches it at once. The element is taken before a slot can make the node
+  // stand for another one.
+  const auto start = [&](SharedPtr<XmlNode> made, bool reserved) {
     TiXmlElement* const element = made->getXmlElem();
-    if (emitSignals_ && !notify(made, *element, effects)) return false;
-    TiXmlElement* const firstChild = firstChildElement(*element);
-    std::size_t count = 0;
-    for (TiXmlElement* e = firstChild; e != nullptr; e = nextSiblingElement(*e)) ++count;
-    if (count != 0) made->children_.reserve(made->children_.size() + count);
-    unfinished.push_back({std::move(made), firstChild});
+    if (emitSignals_) {
+      if (!notify(made, *element, effects)) return false;
+      if (!straight && (effects.nodeHeard || effects.attributeHeard)) goStraight();
+    }
+    TiXmlElement* const firstChild = elementFrom(element->FirstChild());
+    if (firstChild == nullptr && !unfinished.empty()) {
+      attach(std::move(made));
+      return true;
+    }
+    const bool reserve = straight || reserved;
+    if (reserve) reserveChildren(*made, firstChild, 0);
+    unfinished.push_back({std::move(made), firstChild, reserve ? kStraight : waiting.size()});
     return true;
   };
-  if (!start(root)) return false;
+  if (!start(root, true)) return false;
   while (!unfinished.empty()) {
     Unfinished& top = unfinished.back();
-    if (top.nextChild == nullptr) {
+    TiXmlElement* const element = elementFrom(top.next);
+    if (element == nullptr) {
       SharedPtr<XmlNode> finished = std::move(top.node);
+      const std::size_t firstWaiting = top.firstWaiting;
       unfinished.pop_back();
-      // Straight into the list reserved for it: addNode()'s checks cannot fail here.
-      if (!unfinished.empty()) unfinished.back().node->children_.push_back(std::move(finished));
+      if (firstWaiting != kStraight) {
+        const auto first = waiting.begin() + static_cast<std::ptrdiff_t>(firstWaiting);
+        // Its list is empty, no slot having run: assign() allocates it to exactly their number.
+        finished->children_.assign(std::make_move_iterator(first),
+                                   std::make_move_iterator(waiting.end()));
+        waiting.erase(first, waiting.end());
+      }
+      if (unfinished.empty()) break;
+      attach(std::move(finished));
       continue;
     }
-    TiXmlElement* const element = top.nextChild;
-    top.nextChild = nextSiblingElement(*element);
-    if (!start(boost::make_shared<XmlNode>(element, document, XmlNode::SerializerKey()))) {
+    top.next = element->NextSibling();
+    if (!start(boost::make_shared<XmlNode>(element, document, XmlNode::SerializerKey()), false)) {
       return false;
     }
   }

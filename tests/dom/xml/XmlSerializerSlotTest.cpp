@@ -367,6 +367,53 @@ TEST(XmlSerializerStopTest, NodeKeptBeforeAStopKeepsItsFinishedChildren) {
   EXPECT_TRUE(serializer.parseData("<z/>", true));
 }
 
+// Every child list of a built tree holds its children and no spare room, whatever the shape.
+void expectNoSpareRoom(const NodePtr& node) {
+  EXPECT_EQ(node->getNodes().capacity(), node->getNodes().size()) << render(node);
+  for (const NodePtr& child : node->getNodes()) expectNoSpareRoom(child);
+}
+
+TEST(XmlSerializerChildListTest, ListsHoldExactlyTheirChildren) {
+  const char* const documents[] = {
+      "<a/>",
+      "<a><b/></a>",
+      "<a>t<b/>u<!--c--><c><d/><e/></c>v<f><g><h/></g></f></a>",
+      "<a><b><c><d><e/><f/></d><g/></c><h/></b><i/><j><k/></j></a>",
+  };
+  for (const bool emitSignals : {false, true}) {
+    XmlSerializer serializer;
+    for (const char* document : documents) {
+      ASSERT_TRUE(serializer.parseData(document, emitSignals)) << document;
+      expectNoSpareRoom(serializer.getDocumentNode());
+    }
+  }
+}
+
+// The first slot of a build may come in late: here the attribute slot hears d, the first
+// element with an attribute, and connects a node slot, which adds a node to e while f is
+// notified. The children c and d, built before any slot ran, keep their place before those
+// built and added after; the lists reserved for all of them have no room to spare.
+TEST(XmlSerializerChildListTest, SlotHeardLateKeepsTheOrderOfChildren) {
+  XmlSerializer other;
+  ASSERT_TRUE(other.parseData("<m/>", false));
+  const NodePtr marker = other.getDocumentNode();
+  XmlSerializer serializer;
+  NodePtr e;
+  bool connected = false;
+  serializer.connectAttributeParsed([&](const std::string&) {
+    if (connected) return;
+    connected = true;
+    serializer.connectNodeParsed([&](const NodePtr& node) {
+      if (node->getName() == "e") e = node;
+      if (node->getName() == "f") e->addNode(marker);
+    });
+  });
+  ASSERT_TRUE(serializer.parseData("<a><b><c/><d k='1'/><e><f/></e><g/></b><h/></a>", true));
+  const NodePtr root = serializer.getDocumentNode();
+  EXPECT_EQ(render(root), "a(b(c,d[k=1],e(m,f),g),h)");
+  expectNoSpareRoom(root);
+}
+
 // Attributes notified are those the element had when its node was made.
 TEST(XmlSerializerAttributeTest, SlotsAddingAttributesChangeNoNotification) {
   XmlSerializer serializer;
