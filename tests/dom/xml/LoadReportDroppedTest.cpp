@@ -150,6 +150,11 @@ INSTANTIATE_TEST_SUITE_P(
                     "TinyXML reads a character reference up to the next ';' and drops what stands "
                     "between: &#6x#65;",
                     1, 7},
+        DroppedCase{"ReferenceInTheDeclarationHidesAnElement",
+                    "<?xml version='1.0&# ?><a>#1;'?><b/>", LoadStatus::kLoadedPartly, "b",
+                    "TinyXML reads a character reference up to the next ';' and drops what stands "
+                    "between: &# ?><a>#1;",
+                    1, 19},
         // &#; and &#x; stand for U+0000, as &#0; does, and hide nothing.
         DroppedCase{"ReferenceAfterWellFormedOnes", "<a v='&#65;&#x41;'>&#x;&#;&#x4x41;</a>",
                     LoadStatus::kLoadedPartly, "a[v=AA]",

@@ -374,7 +374,8 @@ class Walk {
 
   // TiXmlDeclaration::Parse: version, encoding and standalone as attributes, anything else
   // skipped up to white space or '>'; `encodingName`, when given, collects the encoding.
-  // References in a declaration's values change no part of the tree, and are not noted.
+  // Entities TinyXML does not expand in a declaration's values change no part of the tree, and
+  // are not noted.
   const char* declaration(const char* p, EncodingName* encodingName) {
     inDeclaration_ = true;
     p = declarationBody(p, encodingName);
