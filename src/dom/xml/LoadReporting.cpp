@@ -38,17 +38,23 @@ bool isDeclaration(const char* p) {
   return !isNameChar(p[sizeof kStart - 1]);
 }
 
-// The start of what TinyXML dropped, up to its first '>' and on one line: enough to find it.
-std::string quoteAt(const char* p) {
+bool endsLine(char c) { return c == '\0' || c == '\n' || c == '\r'; }
+
+// The text from `p` up to and with `last` (or up to the end of the line), cut after kQuoted
+// bytes: enough to find it.
+std::string quoteThrough(const char* p, char last) {
   std::size_t length = 0;
-  while (p[length] != '\0' && p[length] != '\n' && p[length] != '\r' && length < kQuoted) {
-    if (p[length++] == '>') return std::string(p, length);
+  while (!endsLine(p[length]) && length < kQuoted) {
+    if (p[length++] == last) return std::string(p, length);
   }
-  if (p[length] == '\0' || p[length] == '\n' || p[length] == '\r') return std::string(p, length);
+  if (endsLine(p[length])) return std::string(p, length);
   // Not inside a UTF-8 sequence.
   while (length > 0 && (static_cast<unsigned char>(p[length]) & 0xC0) == 0x80) --length;
   return std::string(p, length) + "...";
 }
+
+// The start of what TinyXML dropped, up to its first '>' and on one line.
+std::string quoteAt(const char* p) { return quoteThrough(p, '>'); }
 
 // What TinyXML keeps out of the tree at `p`, in words that say where it stands.
 std::string droppedDescription(const char* p, bool afterRoot) {
@@ -96,6 +102,29 @@ std::string unexpandedDescription(const char* p) {
   return "TinyXML drops an '&' that starts no reference: &" + name;
 }
 
+// The character reference at `p`, read up to the next ';' with what stands in it.
+std::string droppingReferenceDescription(const char* p) {
+  return "TinyXML reads a character reference up to the next ';' and drops what stands "
+         "between: " +
+         quoteThrough(p, ';');
+}
+
+// The character reference at `p` that TinyXML cannot read, as far as it goes: up to its ';'
+// or to what cannot stand in a reference.
+std::string unreadableReferenceDescription(const char* p) {
+  std::size_t length = 2;
+  while (length < kQuoted && isNameChar(p[length])) ++length;
+  // A reference cut short ends before a UTF-8 sequence, not inside it.
+  while (length > 2 && (static_cast<unsigned char>(p[length]) & 0xC0) == 0x80) --length;
+  if (p[length] == ';') ++length;
+  const std::string reference(p, length);
+  const char* const why = std::strchr(p, ';') == nullptr
+                              ? "no ';' follows it"
+                              : "it takes nothing but digits between '&#' or '&#x' and the next "
+                                "';'";
+  return "TinyXML cannot read the character reference " + reference + " here: " + why;
+}
+
 // `follows` says what becomes of the text after the '>'.
 std::string splitInstructionDescription(const char* p, const char* follows) {
   return std::string("TinyXML ends a processing instruction at its first '>', not at '?>', and ") +
@@ -128,6 +157,16 @@ LoadReport malformed(const TiXmlDocument& document, TinyXmlReading& reading) {
   const PreparedText& text = reading.text();
   std::string description = document.ErrorDesc();
   if (!description.empty() && description.back() == '.') description.pop_back();
+  // TinyXML stops at a character reference it cannot read, but places its error elsewhere, or
+  // nowhere.
+  const std::size_t reference = reading.extent().unreadableReferenceOffset;
+  if (reference != WalkExtent::kNever) {
+    const TinyXmlReading::Place place = reading.placeOf(reference);
+    description += ": " + unreadableReferenceDescription(text.text() + reference);
+    return makeReport(LoadStatus::kMalformed,
+                      withEncoding(std::move(description), document, reading), place.line,
+                      place.column);
+  }
   std::size_t line = static_cast<std::size_t>(document.ErrorRow());
   std::size_t column = static_cast<std::size_t>(document.ErrorCol());
   if (document.ErrorRow() <= 0) {
@@ -230,8 +269,8 @@ LoadReport parseFailure(const TiXmlDocument& document, TinyXmlReading& reading) 
 // The first of them in the text is reported.
 LoadReport loadedReport(const TinyXmlReading& reading) {
   const WalkExtent& extent = reading.extent();
-  const std::size_t at =
-      std::min({extent.droppedOffset, extent.unexpandedOffset, extent.splitInstructionOffset});
+  const std::size_t at = std::min({extent.droppedOffset, extent.unexpandedOffset,
+                                   extent.droppingReferenceOffset, extent.splitInstructionOffset});
   if (at == WalkExtent::kNever) return LoadReport{LoadStatus::kLoaded, {}, 0, 0};
   const char* const p = reading.text().text() + at;
   std::string description;
@@ -240,6 +279,8 @@ LoadReport loadedReport(const TinyXmlReading& reading) {
         droppedDescription(p, extent.rootEnd != WalkExtent::kNever && at >= extent.rootEnd);
   } else if (at == extent.unexpandedOffset) {
     description = unexpandedDescription(p);
+  } else if (at == extent.droppingReferenceOffset) {
+    description = droppingReferenceDescription(p);
   } else {
     description = splitInstructionDescription(p, "reads what follows as text");
   }

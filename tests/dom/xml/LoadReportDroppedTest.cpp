@@ -128,6 +128,45 @@ INSTANTIATE_TEST_SUITE_P(
         DroppedCase{"PredefinedEntityWithoutSemicolon", "<a v='&amp'>&lt;</a>",
                     LoadStatus::kLoadedPartly, "a[v=amp]",
                     "TinyXML drops an '&' that starts no reference: &amp", 1, 7},
+        // TinyXML reads a character reference up to the next ';' wherever it stands, and the
+        // digits back from there to the nearest '#' or 'x': what lies between goes, markup too.
+        DroppedCase{"DecimalReferenceHidesAnElement", "<a>x &# <b/> #65;</a>",
+                    LoadStatus::kLoadedPartly, "a",
+                    "TinyXML reads a character reference up to the next ';' and drops what stands "
+                    "between: &# <b/> #65;",
+                    1, 6},
+        DroppedCase{"HexReferenceHidesAnElement", "<a>&#x <b/> x41;<c/></a>",
+                    LoadStatus::kLoadedPartly, "a(c)",
+                    "TinyXML reads a character reference up to the next ';' and drops what stands "
+                    "between: &#x <b/> x41;",
+                    1, 4},
+        DroppedCase{"HexReferenceInAnAttributeValue", "<a v=\"&#x <q> x41;\"/>",
+                    LoadStatus::kLoadedPartly, "a[v=A]",
+                    "TinyXML reads a character reference up to the next ';' and drops what stands "
+                    "between: &#x <q> x41;",
+                    1, 7},
+        DroppedCase{"DecimalReferenceInAnAttributeValue", "<a v='&#6x#65;'/>",
+                    LoadStatus::kLoadedPartly, "a[v=A]",
+                    "TinyXML reads a character reference up to the next ';' and drops what stands "
+                    "between: &#6x#65;",
+                    1, 7},
+        DroppedCase{"ReferenceInTheDeclarationHidesAnElement",
+                    "<?xml version='1.0&# ?><a>#1;'?><b/>", LoadStatus::kLoadedPartly, "b",
+                    "TinyXML reads a character reference up to the next ';' and drops what stands "
+                    "between: &# ?><a>#1;",
+                    1, 19},
+        // &#; and &#x; stand for U+0000, as &#0; does, and hide nothing.
+        DroppedCase{"ReferenceAfterWellFormedOnes", "<a v='&#65;&#x41;'>&#x;&#;&#x4x41;</a>",
+                    LoadStatus::kLoadedPartly, "a[v=AA]",
+                    "TinyXML reads a character reference up to the next ';' and drops what stands "
+                    "between: &#x4x41;",
+                    1, 27},
+        DroppedCase{"LongReferenceIsCut", "<a>&# " + std::string(50, 'c') + " #65;</a>",
+                    LoadStatus::kLoadedPartly, "a",
+                    "TinyXML reads a character reference up to the next ';' and drops what stands "
+                    "between: &# " +
+                        std::string(37, 'c') + "...",
+                    1, 4},
         DroppedCase{"EntityAfterADroppedElement", "<a><:b/>&e;</a>", LoadStatus::kLoadedPartly, "a",
                     "an element TinyXML cannot read is not part of the tree: <:b/>", 1, 4},
         // Where TinyXML reads no reference, or keeps nothing of it in the tree, an '&' changes

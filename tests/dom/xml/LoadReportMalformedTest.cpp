@@ -92,6 +92,21 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase{"DeclarationNeverClosed", "<a><?xml version='1.0'",
                       "Error reading Element value",
                       Words{"XML declaration", "line 1, column 4", "never ends"}, 1, 23},
+        // TinyXML stops at a character reference it cannot read, and names no place or
+        // another one.
+        MalformedCase{"ReferenceWithoutSemicolonInText", "<a>Use &# here</a>",
+                      "Error reading Element value",
+                      Words{"character reference &# here", "no ';' follows it"}, 1, 8},
+        MalformedCase{"HexReferenceWithoutSemicolonInAValue", "<a v=\"&#x\"/>",
+                      "Error parsing Element", Words{"character reference &#x here", "no ';'"}, 1,
+                      7},
+        MalformedCase{"UpperCaseXInText", "<a>\n&#X41;</a>", "Error reading Element value",
+                      Words{"character reference &#X41; here", "nothing but digits"}, 2, 1},
+        MalformedCase{"LetterInADecimalReferenceInAValue", "<a b='1' v='&#6a5;'/>",
+                      "Error parsing Element",
+                      Words{"character reference &#6a5; here", "nothing but digits"}, 1, 13},
+        MalformedCase{"ReferenceAfterUtf8", "<a>\xC3\xA9 &#</a>", "Error reading Element value",
+                      Words{"character reference &#", "no ';'"}, 1, 6},
         MalformedCase{
             "DeclaredLegacyEncoding", "<?xml version='1.0' encoding='Shift_JIS'?>\n<a x/>",
             "Error reading Attributes", Words{"no value", "Shift_JIS", "byte by byte"}, 2, 5},

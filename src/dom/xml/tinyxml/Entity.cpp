@@ -10,6 +10,8 @@ namespace dom {
 namespace xml {
 namespace {
 
+bool isDecimalDigit(char c) { return c >= '0' && c <= '9'; }
+
 bool isHexDigit(char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
@@ -31,7 +33,7 @@ const char* characterReference(const char* p, EncodingName* value) {
   unsigned long code = 0;
   unsigned multiplier = 1;
   for (const char* q = semicolon - 1; *q != (hex ? 'x' : '#'); --q) {
-    if (hex ? !isHexDigit(*q) : (*q < '0' || *q > '9')) return nullptr;
+    if (hex ? !isHexDigit(*q) : !isDecimalDigit(*q)) return nullptr;
     // As in TinyXML, the product wraps at the width of unsigned before it is added.
     code += static_cast<unsigned long>(multiplier *
                                        (hex ? hexValue(*q) : static_cast<unsigned>(*q - '0')));
@@ -60,6 +62,13 @@ const char* skipEntity(const char* p, EncodingName* value) {
   }
   // An unknown entity: TinyXML drops the '&' and reads on.
   return p + 1;
+}
+
+bool readsPastOtherBytes(const char* p, const char* end) {
+  const bool hex = p[2] == 'x';
+  const char* q = p + (hex ? 3 : 2);
+  while (hex ? isHexDigit(*q) : isDecimalDigit(*q)) ++q;
+  return q != end - 1;
 }
 
 }  // namespace xml

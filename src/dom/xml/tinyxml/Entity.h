@@ -15,6 +15,13 @@ namespace xml {
  */
 const char* skipEntity(const char* p, EncodingName* value);
 
+/**
+ * Whether the character reference TinyXML read from the '&' at `p` to just past the ';' at
+ * `end` holds anything but digits between its "&#" or "&#x" and that ';'. TinyXML then reads
+ * the digits back from the ';' to the nearest '#' or 'x' and drops what stands before them.
+ */
+bool readsPastOtherBytes(const char* p, const char* end);
+
 }  // namespace xml
 }  // namespace dom
 }  // namespace data

@@ -350,15 +350,32 @@ class Walk {
   // as tight as without it. Only an '&' TinyXML drops is one byte long; references are longer.
   __attribute__((noinline)) const char* entity(const char* p, EncodingName* value) {
     const char* const next = skipEntity(p, value);
-    if (next == p + 1 && !inDeclaration_ && extent_->unexpandedOffset == WalkExtent::kNever) {
-      extent_->unexpandedOffset = offset(p);
+    if (next == p + 1) {
+      if (!inDeclaration_ && extent_->unexpandedOffset == WalkExtent::kNever) {
+        extent_->unexpandedOffset = offset(p);
+      }
+    } else if (p[1] == '#') {
+      noteCharacterReference(p, next);
     }
     return next;
   }
 
+  // A character reference that hides what stands in it, or that TinyXML cannot read (`next`
+  // null). Unlike other references, one that hides text can hide markup too, in a declaration's
+  // values as well.
+  void noteCharacterReference(const char* p, const char* next) {
+    if (next == nullptr) {
+      extent_->unreadableReferenceOffset = offset(p);
+    } else if (readsPastOtherBytes(p, next) &&
+               extent_->droppingReferenceOffset == WalkExtent::kNever) {
+      extent_->droppingReferenceOffset = offset(p);
+    }
+  }
+
   // TiXmlDeclaration::Parse: version, encoding and standalone as attributes, anything else
   // skipped up to white space or '>'; `encodingName`, when given, collects the encoding.
-  // References in a declaration's values change no part of the tree, and are not noted.
+  // Entities TinyXML does not expand in a declaration's values change no part of the tree, and
+  // are not noted.
   const char* declaration(const char* p, EncodingName* encodingName) {
     inDeclaration_ = true;
     p = declarationBody(p, encodingName);

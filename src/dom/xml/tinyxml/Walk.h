@@ -45,6 +45,14 @@ struct WalkExtent {
   /// reference (an entity other than the five predefined ones, or a bare '&'): it drops the
   /// '&' and reads what follows as text. kNever where there is none.
   std::size_t unexpandedOffset = kNever;
+  /// The '&' of the first character reference that holds more than digits between its "&#" or
+  /// "&#x" and the next ';': TinyXML reads it up to that ';', wherever it stands, and drops
+  /// what lies between, markup included. kNever where there is none.
+  std::size_t droppingReferenceOffset = kNever;
+  /// The '&' of a character reference TinyXML cannot read (no ';' follows it, or the digits
+  /// before that ';' do not reach back to its '#' or 'x'), where TinyXML then stops, and so
+  /// did the walk. kNever where there is none.
+  std::size_t unreadableReferenceOffset = kNever;
   /// The first processing instruction TinyXML ends at a '>' that is not its "?>", followed by
   /// something other than markup, which TinyXML then reads as text. kNever where there is none.
   std::size_t splitInstructionOffset = kNever;

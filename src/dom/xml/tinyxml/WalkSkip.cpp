@@ -100,9 +100,10 @@ constexpr std::size_t kCountedSize = std::size_t{64} << 10;
 // would change, can be neither refused by the walk nor read differently by TinyXML. The walk
 // also decides whether TinyXML reads the text as UTF-8; in ASCII without character
 // references both of TinyXML's readings give the same document, so the decision can wait; and
-// it notes an entity TinyXML does not expand, which the report must tell. A
-// short text is counted faster than it is walked; the walk still runs where a report needs
-// what it measures.
+// it notes an entity TinyXML does not expand and a character reference that hides what stands
+// in it, which the report must tell: any '&' but those of the five predefined entities sends a
+// text to the walk. A short text is counted faster than it is walked; the walk still runs
+// where a report needs what it measures.
 bool walkCannotRefuse(const PreparedText& text, int maxDepth, int maxAttributes) {
   if (text.size() > kCountedSize) return false;
   const DecidingBytes counts = countDecidingBytes(text);
