@@ -23,6 +23,8 @@ inline bool isNameChar(char c) {
   return byte >= 127 || std::isalnum(byte) != 0 || c == '_' || c == '-' || c == '.' || c == ':';
 }
 
+inline bool isWhiteSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+
 }  // namespace description
 }  // namespace xml
 }  // namespace dom

@@ -18,6 +18,7 @@ namespace xml {
 namespace {
 
 using description::isNameChar;
+using description::isWhiteSpace;
 using description::startsWith;
 
 // Bytes of the text a description quotes at most.
@@ -151,6 +152,34 @@ std::string withEncoding(std::string description, const TiXmlDocument& document,
          ", which TinyXML reads byte by byte)";
 }
 
+// Whether TinyXML failed at the unreadable character reference at `reference`, which the walk
+// reached, rather than earlier, at a fault the walk steps over (an end tag that does not match,
+// a repeated attribute). In text TinyXML then names no place; in an attribute value it names
+// the start of that attribute.
+bool stoppedAtReference(const TiXmlDocument& document, const TinyXmlReading& reading,
+                        std::size_t reference) {
+  if (document.ErrorId() == TiXmlBase::TIXML_ERROR_READING_ELEMENT_VALUE) {
+    return document.ErrorRow() <= 0;
+  }
+  if (document.ErrorId() != TiXmlBase::TIXML_ERROR_PARSING_ELEMENT || document.ErrorRow() <= 0) {
+    return false;
+  }
+  const char* const text = reading.text().text();
+  const char* p =
+      text + reading.offsetOf(TinyXmlReading::Place{static_cast<std::size_t>(document.ErrorRow()),
+                                                    static_cast<std::size_t>(document.ErrorCol())});
+  while (isNameChar(*p)) ++p;
+  while (isWhiteSpace(*p)) ++p;
+  if (*p != '=') return false;
+  ++p;
+  while (isWhiteSpace(*p)) ++p;
+  const char quote = *p;
+  if (quote != '"' && quote != '\'') return false;
+  const char* const valueEnd = std::strchr(p + 1, quote);
+  const char* const at = text + reference;
+  return at > p && (valueEnd == nullptr || at < valueEnd);
+}
+
 // TinyXML's own description without the full stop, with its place, and what it failed at;
 // where it knows no place, the place just past the text's last character.
 LoadReport malformed(const TiXmlDocument& document, TinyXmlReading& reading) {
@@ -160,7 +189,7 @@ LoadReport malformed(const TiXmlDocument& document, TinyXmlReading& reading) {
   // TinyXML stops at a character reference it cannot read, but places its error elsewhere, or
   // nowhere.
   const std::size_t reference = reading.extent().unreadableReferenceOffset;
-  if (reference != WalkExtent::kNever) {
+  if (reference != WalkExtent::kNever && stoppedAtReference(document, reading, reference)) {
     const TinyXmlReading::Place place = reading.placeOf(reference);
     description += ": " + unreadableReferenceDescription(text.text() + reference);
     return makeReport(LoadStatus::kMalformed,

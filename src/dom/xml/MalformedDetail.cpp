@@ -15,14 +15,13 @@ namespace xml {
 namespace {
 
 using description::isNameChar;
+using description::isWhiteSpace;
 using description::startsWith;
 
 bool endsWith(const PreparedText& text, const std::string& tail) {
   return tail.size() <= text.size() &&
          std::memcmp(text.text() + text.size() - tail.size(), tail.data(), tail.size()) == 0;
 }
-
-bool isWhiteSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 
 std::string nameAt(const char* p) {
   const char* end = p;

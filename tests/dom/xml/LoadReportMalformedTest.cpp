@@ -107,6 +107,13 @@ INSTANTIATE_TEST_SUITE_P(
                       Words{"character reference &#6a5; here", "nothing but digits"}, 1, 13},
         MalformedCase{"ReferenceAfterUtf8", "<a>\xC3\xA9 &#</a>", "Error reading Element value",
                       Words{"character reference &#", "no ';'"}, 1, 6},
+        // A fault before such a reference, which the walk steps over, is what TinyXML names.
+        MalformedCase{"MismatchedEndTagBeforeAReferenceInText", "<a><c></b>x &# y</a>",
+                      "Error reading end tag", Words{"</b>", "<c>"}, 1, 7},
+        MalformedCase{"MismatchedEndTagBeforeAReferenceInAValue", "<a><c></b><d v='&#'/></a>",
+                      "Error reading end tag", Words{"</b>", "<c>"}, 1, 7},
+        MalformedCase{"RepeatedAttributeBeforeAReference", "<a x='1' x='2'>&#</a>",
+                      "Error parsing Element", Words{"attribute x", "repeated"}, 1, 10},
         MalformedCase{
             "DeclaredLegacyEncoding", "<?xml version='1.0' encoding='Shift_JIS'?>\n<a x/>",
             "Error reading Attributes", Words{"no value", "Shift_JIS", "byte by byte"}, 2, 5},
