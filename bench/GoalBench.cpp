@@ -279,15 +279,19 @@ std::size_t statusBytes(const char* field) {
 }
 
 // Prints the resident memory one load of `file` adds at its peak; 1 when it does not load.
-// Subjects: tinyxml (LoadFile), library (parse()), library-read (parse(), then every
+// Subjects: tinyxml (LoadFile), tinyxml-maps (LoadFile, then an attribute map made beside
+// every element that has attributes), library (parse()), library-read (parse(), then every
 // attribute map of the tree read).
 int measurePeak(const std::string& subject, const std::string& file) {
   const std::size_t before = statusBytes("VmRSS");
   bool loaded = false;
   std::size_t peak = 0;
-  if (subject == "tinyxml") {
+  if (subject == "tinyxml" || subject == "tinyxml-maps") {
     TiXmlDocument document(file.c_str());
     loaded = document.LoadFile(TIXML_DEFAULT_ENCODING);
+    if (loaded && subject == "tinyxml-maps") {
+      std::cerr << tolv::bench::mapsOf(*document.RootElement()).size() << " maps\n";
+    }
     peak = statusBytes("VmHWM");
   } else {
     XmlSerializer serializer;
@@ -339,8 +343,10 @@ void peakGoals(const Options& options, const std::string& self) {
   std::cout
       << "\nPeak memory one load adds, parse() against TinyXML's LoadFile of the same "
       << (options.peakBytes >> 20)
-      << " MB file; read: parse() and then every attribute map of the tree read "
-         "(MB: LoadFile, parse(), parse() and read).\n\n"
+      << " MB file; every map read: parse() and then every attribute map of the tree read. "
+         "Beside the name, in MB: LoadFile, parse(), parse() with every map read; and the "
+         "floor of the maps, LoadFile with an attribute map made beside every element that "
+         "has attributes, as a multiple of LoadFile.\n\n"
       << "| goal | load: target | median | spread | verdict | every map read: target | median "
          "| spread | verdict |\n|---|---:|---:|---:|---|---:|---:|---:|---|\n";
   const std::string file = std::string(folder) + "/peak.xml";
@@ -349,14 +355,15 @@ void peakGoals(const Options& options, const std::string& self) {
     const double tinyXml = peakOf(self, "tinyxml", file);
     const double load = peakOf(self, "library", file);
     const double read = peakOf(self, "library-read", file);
+    const double floor = peakOf(self, "tinyxml-maps", file);
     const auto ratio = [tinyXml](double bytes) {
       const double value = tinyXml > 0 ? bytes / tinyXml : 0;
       return Figure{value, value, value};
     };
     std::cout << "| peak memory, " << goal.name << " (" << megabytes(tinyXml) << ", "
-              << megabytes(load) << ", " << megabytes(read) << ") | "
-              << cells(goal.loadTarget, ratio(load)) << " | " << cells(goal.readTarget, ratio(read))
-              << " |\n";
+              << megabytes(load) << ", " << megabytes(read) << "; floor "
+              << fixed(ratio(floor).median) << ") | " << cells(goal.loadTarget, ratio(load))
+              << " | " << cells(goal.readTarget, ratio(read)) << " |\n";
   }
   std::remove(file.c_str());
   rmdir(folder);

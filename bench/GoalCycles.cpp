@@ -109,6 +109,13 @@ struct Cycles::BareSignals {
   }
 };
 
+std::vector<std::unique_ptr<AttributeMap>> mapsOf(const TiXmlElement& root) {
+  std::vector<std::unique_ptr<AttributeMap>> maps;
+  std::vector<const TiXmlAttribute*> scratch;
+  addMaps(root, &maps, &scratch);
+  return maps;
+}
+
 Cycles::Cycles() = default;
 Cycles::~Cycles() = default;
 

@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+#include <tolv/data/dom/INode.h>
+
+class TiXmlElement;
+
 namespace tolv {
 namespace bench {
 
@@ -20,6 +24,10 @@ struct Texts {
 
 /// The texts as the library is given them, and as its TinyXML reads them.
 Texts textsOf(std::vector<std::string> texts);
+
+/// An INode::AttributeMap for `root` and every element below it that has attributes, each
+/// made as the library makes one: what the public map type holds, whoever fills it.
+std::vector<std::unique_ptr<data::dom::INode::AttributeMap>> mapsOf(const TiXmlElement& root);
 
 /// How the library's cycle notifies.
 enum class Notify {

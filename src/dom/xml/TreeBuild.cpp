@@ -3,13 +3,13 @@
 #include <tinyxml.h>
 
 #include <array>
-#include <boost/make_shared.hpp>
 #include <iterator>
 #include <memory_resource>
 #include <utility>
 #include <vector>
 
 #include "LoadReporting.h"
+#include "NodeRooms.h"
 #include "SlotEffects.h"
 #include "data/dom/xml/XmlSerializer.h"
 
@@ -121,6 +121,7 @@ bool XmlSerializer::parseNode(const SharedPtr<XmlNode>& root,
   std::pmr::vector<NodePtr> waiting(&room);
   waiting.reserve(kUsualWaiting);
   bool straight = false;
+  NodeRooms rooms;
   // Reserves the list of a node made now to its count of child elements, with room for those
   // a slot added while it was notified.
   const auto reserveChildren = [](XmlNode& node, TiXmlNode* from, std::size_t more) {
@@ -195,7 +196,7 @@ bool XmlSerializer::parseNode(const SharedPtr<XmlNode>& root,
       continue;
     }
     top.next = element->NextSibling();
-    if (!start(boost::make_shared<XmlNode>(element, document, XmlNode::SerializerKey()), false)) {
+    if (!start(rooms.make(element, document, XmlNode::SerializerKey()), false)) {
       return false;
     }
   }

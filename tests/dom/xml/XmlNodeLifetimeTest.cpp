@@ -5,6 +5,7 @@
 #include <pthread.h>
 #include <tinyxml.h>
 
+#include <algorithm>
 #include <boost/weak_ptr.hpp>
 #include <new>
 #include <string>
@@ -160,6 +161,54 @@ TEST(XmlNodeLifetimeTest, MapThatCannotBeMadeIsMadeByTheNextCall) {
   EXPECT_EQ(textOf(map.find("b")->second), "2");
   EXPECT_EQ(textOf(map.find("v")->second), large);
   EXPECT_EQ(textOf(map.find("w")->second), "1");
+}
+
+// The nodes of a large tree share blocks of memory, many to a block. However few of them a
+// client keeps, and wherever they stand, each stays whole once the serializer and the rest of
+// the tree are gone, and the others go at once, whichever order the kept ones are released in.
+TEST(XmlNodeLifetimeTest, KeptNodesOfALargeTreeOutliveTheRest) {
+  constexpr std::size_t kRecords = 3000;
+  std::string text = "<root>";
+  for (std::size_t i = 0; i < kRecords; ++i) {
+    text += "<e i='" + std::to_string(i) + "'><c/></e>";
+  }
+  text += "</root>";
+  const struct {
+    const char* name;
+    std::size_t step;
+    bool lastFirst;
+  } kKeeps[] = {{"every record", 1, false},
+                {"every 97th", 97, false},
+                {"every 97th, the last released first", 97, true},
+                {"the last alone", kRecords - 1, false}};
+  for (const auto& keep : kKeeps) {
+    SCOPED_TRACE(keep.name);
+    std::vector<std::pair<std::size_t, NodePtr>> kept;
+    std::vector<boost::weak_ptr<INode>> dropped;
+    {
+      XmlSerializer serializer;
+      ASSERT_TRUE(serializer.parseData(text, false));
+      const INode::NodeList& records = serializer.getDocumentNode()->getNodes();
+      ASSERT_EQ(records.size(), kRecords);
+      for (std::size_t i = 0; i < records.size(); ++i) {
+        if (i % keep.step == 0 || i + 1 == records.size()) {
+          kept.emplace_back(i, records[i]);
+        } else {
+          dropped.emplace_back(records[i]);
+        }
+      }
+    }
+    for (const boost::weak_ptr<INode>& node : dropped) EXPECT_TRUE(node.expired());
+    if (keep.lastFirst) std::reverse(kept.begin(), kept.end());
+    for (auto& [index, node] : kept) {
+      ASSERT_EQ(node.use_count(), 1);
+      EXPECT_EQ(node->getName(), "e");
+      EXPECT_EQ(textOf(node->getAttributes().find("i")->second), std::to_string(index));
+      ASSERT_EQ(node->getNodes().size(), 1u);
+      EXPECT_EQ(node->getNodes().front()->getName(), "c");
+      node.reset();
+    }
+  }
 }
 
 }  // namespace
