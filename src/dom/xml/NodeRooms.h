@@ -164,17 +164,18 @@ class NodeRooms {
   }
 
   /**
-   * A node the serializer builds, and after it its control block, in the current room. The
-   * node is made in place, and its control block's share of the room covers it too: a node is
-   * always gone before its control block. Each is as large as the heap block its own
-   * allocation took before, and a room holds nothing else.
+   * A node the serializer builds in `bytes` (sizeof(XmlNode), or more with room for what goes
+   * with the node), and after it its control block, in the current room. The node is made in
+   * place, and its control block's share of the room covers it too: a node is always gone
+   * before its control block. A node and its control block take as many bytes as the one heap
+   * block of a node made on its own, and a room holds nothing else.
    */
   template <class... Args>
-  SharedPtr<XmlNode> make(Args&&... args) {
-    void* place = room_ != nullptr ? room_->take(sizeof(XmlNode), alignof(XmlNode), true) : nullptr;
+  SharedPtr<XmlNode> make(std::size_t bytes, Args&&... args) {
+    void* place = room_ != nullptr ? room_->take(bytes, alignof(XmlNode), true) : nullptr;
     if (place == nullptr) {
       renew();
-      place = room_->take(sizeof(XmlNode), alignof(XmlNode), true);
+      place = room_->take(bytes, alignof(XmlNode), true);
     }
     XmlNode* const node = ::new (place) XmlNode(std::forward<Args>(args)...);
     return SharedPtr<XmlNode>(node, DestroyInPlace(), NodeAllocator<XmlNode>(room_));

@@ -140,27 +140,37 @@ TEST(XmlNodeLifetimeTest, ReleaseEndsWhenItsListCannotGrow) {
 // An allocation that fails while a serializer's node makes its map passes std::bad_alloc
 // out of the call that wanted the map, and leaves nothing half made: the element is as it
 // was, and the next call makes the whole map. A value of 64 KiB is the one allocation that
-// fails.
+// fails. The root and the nodes below it are made apart, so both are tried.
 TEST(XmlNodeLifetimeTest, MapThatCannotBeMadeIsMadeByTheNextCall) {
   constexpr std::size_t kLarge = std::size_t{64} * 1024;
   const std::string large(kLarge, 'v');
-  XmlSerializer serializer;
-  ASSERT_TRUE(serializer.parseData("<a w='1' v='" + large + "' b='2'/>", false));
-  const NodePtr node = serializer.getDocumentNode();
-  int failures = 0;
-  {
-    const FailingAllocations failing(kLarge);
-    EXPECT_THROW(node->getAttributes(), std::bad_alloc);
-    EXPECT_THROW(node->setAttributeValue("w", std::string("changed")), std::bad_alloc);
-    failures = failing.failures();
+  const std::string element = "<a w='1' v='" + large + "' b='2'/>";
+  const struct {
+    const char* name;
+    std::string text;
+    bool child;
+  } kPlaces[] = {{"the root", element, false}, {"a child", "<r>" + element + "</r>", true}};
+  for (const auto& place : kPlaces) {
+    SCOPED_TRACE(place.name);
+    XmlSerializer serializer;
+    ASSERT_TRUE(serializer.parseData(place.text, false));
+    const NodePtr root = serializer.getDocumentNode();
+    const NodePtr node = place.child ? root->getNodes().at(0) : root;
+    int failures = 0;
+    {
+      const FailingAllocations failing(kLarge);
+      EXPECT_THROW(node->getAttributes(), std::bad_alloc);
+      EXPECT_THROW(node->setAttributeValue("w", std::string("changed")), std::bad_alloc);
+      failures = failing.failures();
+    }
+    EXPECT_EQ(failures, 2);
+    EXPECT_EQ(textOf(node->getAttributeValue("w")), "1");
+    const INode::AttributeMap& map = node->getAttributes();
+    ASSERT_EQ(map.size(), 3u);
+    EXPECT_EQ(textOf(map.find("b")->second), "2");
+    EXPECT_EQ(textOf(map.find("v")->second), large);
+    EXPECT_EQ(textOf(map.find("w")->second), "1");
   }
-  EXPECT_EQ(failures, 2);
-  EXPECT_EQ(textOf(node->getAttributeValue("w")), "1");
-  const INode::AttributeMap& map = node->getAttributes();
-  ASSERT_EQ(map.size(), 3u);
-  EXPECT_EQ(textOf(map.find("b")->second), "2");
-  EXPECT_EQ(textOf(map.find("v")->second), large);
-  EXPECT_EQ(textOf(map.find("w")->second), "1");
 }
 
 // The nodes of a large tree share blocks of memory, many to a block. However few of them a
