@@ -115,7 +115,8 @@ Map* mapIn(void* room, const TiXmlElement* element) {
     map->~Map();
     throw;
   }
-  return reinterpret_cast<Map*>(reinterpret_cast<std::uintptr_t>(map) | 1);
+  // A map's address is a multiple of its alignment: the lowest bit is free to mark it.
+  return reinterpret_cast<Map*>(reinterpret_cast<unsigned char*>(map) + 1);
 }
 
 Map* copyOf(const Map& map) { return map.empty() ? &noAttributes : new Map(map); }

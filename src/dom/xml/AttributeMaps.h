@@ -49,7 +49,8 @@ inline bool isOwn(const Map* map) { return isMade(map) && map != &noAttributes; 
 
 /// The map a made pointer stands for.
 inline Map* inPlace(Map* map) {
-  return reinterpret_cast<Map*>(reinterpret_cast<std::uintptr_t>(map) & ~std::uintptr_t{1});
+  if (!madeInRoom(map)) return map;
+  return reinterpret_cast<Map*>(reinterpret_cast<unsigned char*>(map) - 1);
 }
 inline const Map* inPlace(const Map* map) { return inPlace(const_cast<Map*>(map)); }
 

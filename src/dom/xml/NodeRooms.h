@@ -51,10 +51,12 @@ class alignas(std::max_align_t) NodeRoom {
   /// one is gone.
   void* take(std::size_t bytes, std::size_t align, bool shared) {
     if (!shared) ++taken_;
-    const std::uintptr_t at = (reinterpret_cast<std::uintptr_t>(next_) + align - 1) & ~(align - 1);
-    if (at + bytes > reinterpret_cast<std::uintptr_t>(end_)) return nullptr;
-    next_ = reinterpret_cast<unsigned char*>(at + bytes);
-    return reinterpret_cast<void*>(at);
+    const std::size_t misalignment = reinterpret_cast<std::uintptr_t>(next_) % align;
+    const std::size_t padding = misalignment != 0 ? align - misalignment : 0;
+    if (padding + bytes > static_cast<std::size_t>(end_ - next_)) return nullptr;
+    unsigned char* const at = next_ + padding;
+    next_ = at + bytes;
+    return at;
   }
 
   /// Whether `block` was cut from this room.
@@ -183,7 +185,7 @@ class NodeRooms {
 
  private:
   static constexpr std::size_t kFirstBytes = 1024 - sizeof(NodeRoom) - 32;
-  static constexpr std::size_t kLargestBytes = 64 * 1024;
+  static constexpr std::size_t kLargestBytes = std::size_t{64} * 1024;
 
   void renew() {
     NodeRoom* const next = NodeRoom::make(bytes_);
