@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "PathQuery.h"
+#include "PathParser.h"
 
 namespace tolv {
 namespace tools {

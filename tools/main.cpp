@@ -15,7 +15,7 @@
 #include "DocumentLoad.h"
 #include "Escaping.h"
 #include "Options.h"
-#include "PathQuery.h"
+#include "PathParser.h"
 #include "StandardOutput.h"
 #include "TreeOutput.h"
 

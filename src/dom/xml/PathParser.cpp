@@ -1,4 +1,4 @@
-#include "PathQuery.h"
+#include "PathParser.h"
 
 #include <cstring>
 #include <limits>
