@@ -1,14 +1,14 @@
-#ifndef TOLV_DATA_TOOLS_PATHQUERY_H
-#define TOLV_DATA_TOOLS_PATHQUERY_H
+#ifndef TOLV_DATA_DOM_XML_PATHPARSER_H
+#define TOLV_DATA_DOM_XML_PATHPARSER_H
 
 #include <cstddef>
 #include <string>
 #include <vector>
 
-#include <tolv/data/dom/INode.h>
-
 namespace tolv {
-namespace tools {
+namespace data {
+namespace dom {
+namespace xml {
 
 /// A filter of a step: [N], [@NAME] or [@NAME='VALUE'].
 struct PathFilter {
@@ -20,45 +20,48 @@ struct PathFilter {
   std::string value;
 };
 
-/// One step of a PATH: the elements of a name (or of any name, "*") and their filters.
+/// One step of a path: the elements of a name (or of any name) and their filters.
 struct PathStep {
+  /// How the step tests an element's name.
+  enum class NameTest {
+    kAny,        ///< "*"
+    kExact,      ///< NAME, as written
+    kAnyPrefix,  ///< "*:NAME": NAME, or NAME after a prefix and a colon
+  };
   /// Whether the step was reached by "//", any depth below the step before, or by "/".
   bool anyDepth = false;
-  /// The element name; "*" for any.
+  NameTest test = NameTest::kExact;
+  /// The name of kExact, or the NAME of kAnyPrefix.
   std::string name;
-  /// Applied in order, each to what the ones before it left.
+  /// Applied in order, each to what the ones before it left; none repeats an attribute
+  /// filter before it, which could change nothing.
   std::vector<PathFilter> filters;
 };
 
-/**
- * The --get PATH of tolv-xml, a small part of XPath over elements; the PATH section of
- * `tolv-xml --help` gives its grammar. The first step is tested against the root.
- */
-struct PathQuery {
-  /// What is printed of each element that matches.
+/// A path as the grammar of Path.h reads it.
+struct CompiledPath {
+  /// What is selected of each element the steps select.
   enum class Target { kNode, kText, kAttribute };
 
-  /// The PATH as given, for messages; empty when no --get was given.
-  std::string text;
   std::vector<PathStep> steps;
   Target target = Target::kNode;
+  /// The attribute of kAttribute.
   std::string attribute;
+  /// Empty when the text is inside the grammar.
+  std::string error;
+  std::size_t errorOffset = 0;
 };
 
 /**
- * Fills `query` from `path`. On a PATH outside the grammar, false with `error` set to what
- * was expected, then the PATH and a caret under the character where reading stopped, on
- * lines of their own, escaped for a terminal.
+ * Reads `text` into `path`, which must be new. On a text outside the grammar, false with
+ * the path's error set to what was expected and its errorOffset to the byte where reading
+ * stopped; its steps are then to be ignored.
  */
-bool parsePathQuery(const std::string& path, PathQuery* query, std::string* error);
+bool parsePath(const std::string& text, CompiledPath* path);
 
-/**
- * Every element of the tree of `root` that the query's steps select, in document order and
- * each once, as XPath selects them: "[N]" counts among the children of one element.
- */
-std::vector<data::dom::NodePtr> findMatches(const data::dom::NodePtr& root, const PathQuery& query);
-
-}  // namespace tools
+}  // namespace xml
+}  // namespace dom
+}  // namespace data
 }  // namespace tolv
 
-#endif  // TOLV_DATA_TOOLS_PATHQUERY_H
+#endif  // TOLV_DATA_DOM_XML_PATHPARSER_H
