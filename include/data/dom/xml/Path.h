@@ -77,18 +77,18 @@ class TOLV_DATA_EXPORT Path {
   /// The 0-based byte offset of the character where the text leaves the grammar (its
   /// length when it ends too soon); 0 when valid().
   std::size_t errorOffset() const;
-  /// Whether the path ends in @X or text(), so that values() gives what it selects.
+  /// Whether the path ends in `@X` or `text()`, so that values() gives what it selects.
   bool givesValues() const;
 
   /**
    * The elements the path selects from the tree whose document node is `root` (the first
    * step is tested against `root`), in document order and each once; for a path that ends
-   * in @X or text(), those that have that attribute or a text that is not empty. Empty
+   * in `@X` or `text()`, those that have that attribute or a text that is not empty. Empty
    * for a path that is not valid() and for an empty handle.
    */
   INode::NodeList select(const NodePtr& root) const;
   /**
-   * For a path that ends in @X or text(), the value of each element select() gives, in
+   * For a path that ends in `@X` or `text()`, the value of each element select() gives, in
    * the same order; empty for a path that ends in an element step, one that is not
    * valid(), and an empty handle.
    */
