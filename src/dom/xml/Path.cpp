@@ -1,6 +1,8 @@
 #include <tolv/data/dom/xml/Path.h>
 
-#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <boost/make_shared.hpp>
 
@@ -56,23 +58,24 @@ bool Path::givesValues() const {
 
 INode::NodeList Path::select(const NodePtr& root) const {
   if (!valid() || !root) return {};
-  INode::NodeList selected = selectElements(compiled_->path, root);
-  if (!givesValues()) return selected;
+  const CompiledPath& path = compiled_->path;
+  if (path.target == CompiledPath::Target::kNode) return selectElements(path, root);
+  INode::NodeList selected;
   std::string value;
-  const auto without = std::remove_if(selected.begin(), selected.end(), [&](const NodePtr& node) {
-    return !valueOf(compiled_->path, *node, &value);
+  forEachSelected(path, root, [&](const NodePtr& node) {
+    if (valueOf(path, *node, &value)) selected.push_back(node);
   });
-  selected.erase(without, selected.end());
   return selected;
 }
 
 std::vector<std::string> Path::values(const NodePtr& root) const {
   std::vector<std::string> values;
   if (!givesValues() || !root) return values;
-  std::string value;
-  for (const NodePtr& node : selectElements(compiled_->path, root)) {
-    if (valueOf(compiled_->path, *node, &value)) values.push_back(value);
-  }
+  const CompiledPath& path = compiled_->path;
+  forEachSelected(path, root, [&](const NodePtr& node) {
+    std::string value;
+    if (valueOf(path, *node, &value)) values.push_back(std::move(value));
+  });
   return values;
 }
 

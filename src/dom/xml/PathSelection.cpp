@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <charconv>
 #include <cstddef>
-#include <cstdint>
 #include <string>
 #include <system_error>
 #include <vector>
+
+#include "PathStepSets.h"
 
 namespace tolv {
 namespace data {
@@ -14,29 +15,9 @@ namespace dom {
 namespace xml {
 namespace {
 
-// The walk keeps, for each node it is to visit, sets of steps as bits: bit 0 stands for the
-// document, the root's parent, and bit i for the path's step i (from 1). A node's `matched`
-// set holds the steps that select it; its `inherited` set the `//` steps below whose context
-// its parent lies. A node is then a parent for step i when step i is a child step and the
-// node is selected by step i - 1, or when step i is a `//` step and the node, or an element
-// above it, is selected by step i - 1. Every step is so applied to the children of each of
-// its parents once, in one walk in document order, which hands out the nodes the last step
-// selects in document order and each once, and never enters a subtree that no step can
-// reach.
-using Word = std::uint64_t;
-constexpr std::size_t kWordBits = 64;
-
-bool has(const Word* bits, std::size_t bit) {
-  return (bits[bit / kWordBits] >> (bit % kWordBits) & 1u) != 0;
-}
-
-void set(Word* bits, std::size_t bit) { bits[bit / kWordBits] |= Word{1} << (bit % kWordBits); }
-
-bool none(const Word* bits, std::size_t words) {
-  return std::all_of(bits, bits + words, [](Word word) { return word == 0; });
-}
-
-bool nameMatches(const PathStep& step, const std::string& name) {
+// The test of nearly every step comes first, ahead of the switch over all of them.
+inline bool nameMatches(const PathStep& step, const std::string& name) {
+  if (step.test == PathStep::NameTest::kExact) return name == step.name;
   switch (step.test) {
     case PathStep::NameTest::kAny:
       return true;
@@ -61,94 +42,138 @@ bool passes(const INode& node, const PathFilter& filter) {
   return text != nullptr ? *text == filter.value : valueText(found->second) == filter.value;
 }
 
+bool hasPosition(const PathStep& step) {
+  return std::any_of(step.filters.begin(), step.filters.end(), [](const PathFilter& filter) {
+    return filter.kind == PathFilter::Kind::kPosition;
+  });
+}
+
+// Whether `step`, which has no position, selects `node`, whose name is `name` (not read
+// when no step tests names).
+bool selects(const PathStep& step, const INode& node, const std::string& name) {
+  if (!nameMatches(step, name)) return false;
+  for (const PathFilter& filter : step.filters) {
+    if (!passes(node, filter)) return false;
+  }
+  return true;
+}
+
+// The walk keeps, for each node it is to visit, sets of steps: step 0 stands for the
+// document, the root's parent, and step i for the path's step i (from 1). A node's `matched`
+// set holds the steps that select it; its `inherited` set the `//` steps below whose context
+// its parent lies. A node is then a parent for step i when step i is a child step and the
+// node is selected by step i - 1, or when step i is a `//` step and the node, or an element
+// above it, is selected by step i - 1. Every step is so applied to the children of each of
+// its parents once, in one walk in document order, which hands out the nodes the last step
+// selects in document order and each once, and never enters a subtree that no step can
+// reach.
+template <typename Set>
 class PathWalk {
  public:
   explicit PathWalk(const CompiledPath& path)
-      : path_(path), last_(path.steps.size()), words_(last_ / kWordBits + 1) {
-    anyDepthSteps_.assign(words_, 0);
-    childSteps_.assign(words_, 0);
+      : path_(path),
+        last_(path.steps.size()),
+        anyDepthSteps_(last_),
+        childSteps_(last_),
+        positionSteps_(last_),
+        namedSteps_(last_),
+        none_(last_) {
     for (std::size_t i = 1; i <= last_; ++i) {
-      set(path.steps[i - 1].anyDepth ? anyDepthSteps_.data() : childSteps_.data(), i);
+      const PathStep& step = path.steps[i - 1];
+      (step.anyDepth ? anyDepthSteps_ : childSteps_).add(i);
+      if (hasPosition(step)) positionSteps_.add(i);
+      if (step.test != PathStep::NameTest::kAny) namedSteps_.add(i);
     }
-    matched_.assign(words_, 0);
-    inherited_.assign(words_, 0);
-    scope_.assign(words_, 0);
-    parentOf_.assign(words_, 0);
   }
 
-  INode::NodeList run(const NodePtr& root) {
-    INode::NodeList selected;
+  template <typename Take>
+  void run(const NodePtr& root, Take&& take) {
     const INode::NodeList top{root};
-    std::fill(matched_.begin(), matched_.end(), 0);
-    std::fill(inherited_.begin(), inherited_.end(), 0);
-    set(matched_.data(), 0);
-    expand(top);
-    while (!pending_.empty()) {
-      const NodePtr& node = *pending_.back();
-      const auto state = states_.end() - static_cast<std::ptrdiff_t>(2 * words_);
-      std::copy(state, state + static_cast<std::ptrdiff_t>(words_), matched_.begin());
-      std::copy(state + static_cast<std::ptrdiff_t>(words_), states_.end(), inherited_.begin());
-      pending_.pop_back();
-      states_.erase(state, states_.end());
+    Set document = none_;
+    document.add(0);
+    enter(top, document, none_);
+    while (!frames_.empty()) {
+      Frame& frame = frames_.back();
+      if (frame.next == frame.children->size()) {
+        if (frame.counted != kNone) {
+          counted_.erase(counted_.begin() + static_cast<std::ptrdiff_t>(frame.counted),
+                         counted_.end());
+        }
+        frames_.pop_back();
+        continue;
+      }
+      const std::size_t j = frame.next++;
+      const NodePtr& node = (*frame.children)[j];
       if (!node) continue;
-      if (has(matched_.data(), last_)) selected.push_back(node);
-      expand(node->getNodes());
+      Set matched = frame.counted != kNone ? counted_[frame.counted + j] : none_;
+      if (!frame.offered.empty()) test(*node, frame.offered, &matched);
+      if (matched.has(last_)) take(node);
+      const INode::NodeList& children = node->getNodes();
+      if (children.empty()) continue;
+      const Set scope = frame.scope;  // enter() may move the frames.
+      enter(children, matched, scope);
     }
-    return selected;
   }
 
  private:
-  // Works out for which steps the node of matched_ and inherited_ is a parent, and puts
-  // those of its children that a step selects, or that lie below a `//` step's context, on
-  // the stack, the first child on top.
-  void expand(const INode::NodeList& children) {
-    for (std::size_t w = 0; w < words_; ++w) {
-      const Word shifted = matched_[w] << 1 | (w > 0 ? matched_[w - 1] >> (kWordBits - 1) : 0);
-      scope_[w] = (inherited_[w] | shifted) & anyDepthSteps_[w];
-      parentOf_[w] = scope_[w] | (shifted & childSteps_[w]);
-    }
-    if (none(parentOf_.data(), words_) || children.empty()) return;
-    const std::size_t base = pending_.size();
-    const std::size_t count = children.size();
-    for (std::size_t j = count; j-- > 0;) {
-      pending_.push_back(&children[j]);
-      states_.insert(states_.end(), words_, 0);
-      states_.insert(states_.end(), scope_.begin(), scope_.end());
-    }
-    namesRead_ = false;
-    for (std::size_t i = 1; i <= last_; ++i) {
-      if (!has(parentOf_.data(), i)) continue;
-      for (const std::size_t j : selectChildren(path_.steps[i - 1], children)) {
-        set(&states_[(base + count - 1 - j) * 2 * words_], i);
-      }
-    }
-    if (none(scope_.data(), words_)) dropUnselected(base);
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+  // The children of one parent being visited, in order, and what the steps make of them.
+  struct Frame {
+    const INode::NodeList* children;
+    std::size_t next;
+    // The `//` steps whose context is the parent or an element above it.
+    Set scope;
+    // The steps without a position for which the parent is a parent: each child is tested.
+    Set offered;
+    // Where counted_ holds the children's sets from the steps with a position, or kNone.
+    std::size_t counted;
+  };
+
+  // Adds to `matched` the steps of `offered`, which have no position, that select `node`.
+  void test(const INode& node, const Set& offered, Set* matched) const {
+    const std::string name = (offered & namedSteps_).empty() ? std::string() : node.getName();
+    offered.forEach([&](std::size_t step) {
+      if (selects(path_.steps[step - 1], node, name)) matched->add(step);
+    });
   }
 
-  // The positions in `children` of those that `step` selects, in order.
-  const std::vector<std::size_t>& selectChildren(const PathStep& step,
-                                                 const INode::NodeList& children) {
-    if (step.test != PathStep::NameTest::kAny && !namesRead_) {
-      names_.resize(children.size());
-      for (std::size_t j = 0; j < children.size(); ++j) {
-        if (children[j]) names_[j] = children[j]->getName();
-      }
-      namesRead_ = true;
+  // Works out for which steps a node with the sets `matched` and `inherited` is a parent,
+  // and if it is one for any step, visits its children next. A step with a position counts
+  // among the children here; one without tests each child when it is visited.
+  void enter(const INode::NodeList& children, const Set& matched, const Set& inherited) {
+    const Set next = matched.next();
+    const Set scope = (inherited | next) & anyDepthSteps_;
+    const Set parentOf = scope | (next & childSteps_);
+    if (parentOf.empty()) return;
+    const Set counted = parentOf & positionSteps_;
+    std::size_t base = kNone;
+    if (!counted.empty()) {
+      base = counted_.size();
+      counted_.resize(base + children.size(), none_);
+      namesRead_ = false;
+      counted.forEach([&](std::size_t step) { countChildren(step, children, base); });
     }
+    frames_.push_back({&children, 0, scope, parentOf & ~positionSteps_, base});
+  }
+
+  // Adds `step`, which has a position, to the sets from `base` on in counted_ of the
+  // children it selects.
+  void countChildren(std::size_t step, const INode::NodeList& children, std::size_t base) {
+    const PathStep& test = path_.steps[step - 1];
+    readNames(test, children);
     candidates_.clear();
     for (std::size_t j = 0; j < children.size(); ++j) {
-      if (children[j] && (step.test == PathStep::NameTest::kAny || nameMatches(step, names_[j]))) {
+      if (children[j] && (test.test == PathStep::NameTest::kAny || nameMatches(test, names_[j]))) {
         candidates_.push_back(j);
       }
     }
-    for (const PathFilter& filter : step.filters) {
+    for (const PathFilter& filter : test.filters) {
       if (candidates_.empty()) break;
       if (filter.kind == PathFilter::Kind::kPosition) {
-        const std::size_t kept = filter.position <= candidates_.size()
-                                     ? candidates_[filter.position - 1]
-                                     : std::string::npos;
-        candidates_.clear();
-        if (kept != std::string::npos) candidates_.push_back(kept);
+        const bool there = filter.position <= candidates_.size();
+        if (there) candidates_.front() = candidates_[filter.position - 1];
+        candidates_.resize(there ? 1 : 0);
       } else {
         candidates_.erase(
             std::remove_if(candidates_.begin(), candidates_.end(),
@@ -156,37 +181,29 @@ class PathWalk {
             candidates_.end());
       }
     }
-    return candidates_;
+    for (const std::size_t j : candidates_) counted_[base + j].add(step);
   }
 
-  // Without a `//` step above them, children that no step selects lead nowhere.
-  void dropUnselected(std::size_t base) {
-    std::size_t kept = base;
-    for (std::size_t at = base; at < pending_.size(); ++at) {
-      const Word* const state = &states_[at * 2 * words_];
-      if (none(state, words_)) continue;
-      pending_[kept] = pending_[at];
-      std::copy(state, state + 2 * words_, &states_[kept * 2 * words_]);
-      ++kept;
+  // The children's names, read once for all the steps with a position that test them.
+  void readNames(const PathStep& test, const INode::NodeList& children) {
+    if (test.test == PathStep::NameTest::kAny || namesRead_) return;
+    names_.resize(children.size());
+    for (std::size_t j = 0; j < children.size(); ++j) {
+      if (children[j]) names_[j] = children[j]->getName();
     }
-    pending_.resize(kept);
-    states_.resize(kept * 2 * words_);
+    namesRead_ = true;
   }
 
   const CompiledPath& path_;
   const std::size_t last_;
-  const std::size_t words_;
-  std::vector<Word> anyDepthSteps_;
-  std::vector<Word> childSteps_;
-  // The node being visited.
-  std::vector<Word> matched_;
-  std::vector<Word> inherited_;
-  std::vector<Word> scope_;
-  std::vector<Word> parentOf_;
-  // The nodes still to visit, the next at the back, and their sets, 2 * words_ each: matched,
-  // then inherited.
-  std::vector<const NodePtr*> pending_;
-  std::vector<Word> states_;
+  Set anyDepthSteps_;
+  Set childSteps_;
+  Set positionSteps_;
+  Set namedSteps_;
+  const Set none_;
+  // One frame for each element on the way down to the node visited, the innermost last.
+  std::vector<Frame> frames_;
+  std::vector<Set> counted_;
   // Scratch of one node's children, kept from node to node.
   std::vector<std::string> names_;
   bool namesRead_ = false;
@@ -210,10 +227,27 @@ struct TextOfValue : boost::static_visitor<std::string> {
   }
 };
 
+// Runs the walk with a set of steps wide enough for the path.
+template <typename Take>
+void walk(const CompiledPath& path, const NodePtr& root, Take&& take) {
+  if (path.steps.size() < kPathWordBits) {
+    PathWalk<OneWordStepSet>(path).run(root, take);
+  } else {
+    PathWalk<ManyWordStepSet>(path).run(root, take);
+  }
+}
+
 }  // namespace
 
 INode::NodeList selectElements(const CompiledPath& path, const NodePtr& root) {
-  return PathWalk(path).run(root);
+  INode::NodeList selected;
+  walk(path, root, [&selected](const NodePtr& node) { selected.push_back(node); });
+  return selected;
+}
+
+void forEachSelected(const CompiledPath& path, const NodePtr& root,
+                     const std::function<void(const NodePtr&)>& take) {
+  walk(path, root, take);
 }
 
 std::string valueText(const INode::ValueType& value) {
