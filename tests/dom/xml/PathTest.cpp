@@ -218,9 +218,9 @@ TEST(PathTest, CopiesAndAssignmentsSelectAsTheirSource) {
   const Path copy(path);
   Path assigned("library[");
   assigned = path;
-  const Path moved(std::move(path));
+  // A path moved from stays as it was: moving copies, as the checks know.
+  const Path moved(std::move(path));  // NOLINT(performance-move-const-arg)
   const Values languages = {"sv", "en", "sv", "en"};
-  // A path moved from stays as it was: moving copies.
   // NOLINTNEXTLINE(bugprone-use-after-move)
   const std::vector<const Path*> all = {&path, &copy, &assigned, &moved};
   for (const Path* each : all) {
