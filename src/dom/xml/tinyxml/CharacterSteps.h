@@ -150,15 +150,22 @@ class CharacterSteps {
     return next;
   }
 
-  // A character reference that hides what stands in it, or that TinyXML cannot read (`next`
-  // null). Unlike other references, one that hides text can hide markup too, in a declaration's
-  // values as well.
+  // A character reference that hides what stands in it, that TinyXML cannot read (`next`
+  // null), or whose code a reading byte by byte cannot hold. Unlike other references, one that
+  // hides text can hide markup too, in a declaration's values as well.
   void noteCharacterReference(const char* p, const char* next) {
     if (next == nullptr) {
       extent_->unreadableReferenceOffset = offset(p);
-    } else if (readsPastOtherBytes(p, next) &&
-               extent_->droppingReferenceOffset == WalkExtent::kNever) {
+      return;
+    }
+    if (readsPastOtherBytes(p, next) && extent_->droppingReferenceOffset == WalkExtent::kNever) {
       extent_->droppingReferenceOffset = offset(p);
+    }
+    // Read byte by byte, a reference keeps only the low byte of its code; a declaration's
+    // values are no part of the tree.
+    if (!utf8() && !inDeclaration_ && extent_->wideReferenceOffset == WalkExtent::kNever &&
+        exceedsOneByte(p, next)) {
+      extent_->wideReferenceOffset = offset(p);
     }
   }
 
