@@ -10,6 +10,7 @@
 #include "DescriptionBytes.h"
 #include "MalformedDetail.h"
 #include "data/dom/xml/XmlSerializer.h"
+#include "tinyxml/Markup.h"
 
 namespace tolv {
 namespace data {
@@ -19,10 +20,7 @@ namespace {
 
 using description::isNameChar;
 using description::isWhiteSpace;
-using description::startsWith;
-
-// Bytes of the text a description quotes at most.
-constexpr std::size_t kQuoted = 40;
+using description::kQuoted;
 
 // As TinyXML tells an element from other markup by the byte after '<'.
 bool startsElement(char c) {
