@@ -50,8 +50,8 @@ line end in an attribute value stays as it is, where XPath would compare a space
  * XmlNode::getText(), and a node of another type has none.
  *
  * Cost: selecting walks the tree at most once, whatever the path: a path of child steps
- * visits only the children of what its steps select, and every step after the first `//`
- * shares one walk of the subtrees below what the steps before it selected. A node added
+ * visits only the children of what its steps select, and the steps from the first `//` on
+ * share one walk of the subtrees below what the steps before it selected. A node added
  * under two parents is met, and may be selected, at each place. A tree with a cycle (a node
  * reachable from its own children, which INode rules out) is walked without end.
  *
