@@ -317,4 +317,21 @@ TEST(PathTest, WorksOnAClientsOwnNodes) {
   EXPECT_TRUE(Path("//item/text()").values(tree).empty());
 }
 
+// Shared handles let one node stand under two parents: it is met at each place.
+TEST(PathTest, NodeUnderTwoParentsIsMetAtEachPlace) {
+  const SharedPtr<RecordNode> root = RecordNode::make("catalog");
+  const SharedPtr<RecordNode> first = RecordNode::make("group");
+  const SharedPtr<RecordNode> second = RecordNode::make("group");
+  INode::AttributeMap attributes;
+  attributes.insert({"id", std::string("shared")});
+  const SharedPtr<RecordNode> shared = RecordNode::make("item", attributes);
+  root->addNode(first);
+  root->addNode(second);
+  first->addNode(shared);
+  second->addNode(shared);
+  const NodePtr tree = root;
+  EXPECT_EQ(Path("//item@id").values(tree), (Values{"shared", "shared"}));
+  EXPECT_EQ(Path("catalog/group[2]/item").select(tree).size(), 1u);
+}
+
 }  // namespace
