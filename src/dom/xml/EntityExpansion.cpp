@@ -1,0 +1,375 @@
+#include "EntityExpansion.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+#include "DtdBytes.h"
+
+namespace tolv {
+namespace data {
+namespace dom {
+namespace xml {
+namespace {
+
+using dtd::isNameStart;
+using dtd::isSpace;
+using dtd::nameEnd;
+using dtd::skipSpace;
+using dtd::startsWith;
+
+const char* find(const char* p, const char* end, char c) {
+  return static_cast<const char*>(std::memchr(p, c, static_cast<std::size_t>(end - p)));
+}
+
+// The value of an attribute of a tokenized type, in the form written to the copy: without
+// spaces at either end, and runs of them made one. A space is one written as such or as a
+// character reference; other references are single characters too, kept as written.
+std::string normalizedTokens(const std::string& value) {
+  std::string out;
+  bool pendingSpace = false;
+  for (std::size_t i = 0; i < value.size();) {
+    std::size_t length = 1;
+    bool space = isSpace(value[i]);
+    if (value.compare(i, 2, "&#") == 0) {
+      const std::size_t semicolon = value.find(';', i);
+      if (semicolon != std::string::npos) {
+        length = semicolon + 1 - i;
+        space = dtd::characterValue(&value[i], &value[semicolon]) == 0x20;
+      }
+    }
+    if (space) {
+      pendingSpace = !out.empty();
+    } else {
+      if (pendingSpace) out += ' ';
+      pendingSpace = false;
+      out.append(value, i, length);
+    }
+    i += length;
+  }
+  return out;
+}
+
+}  // namespace
+
+EntityExpansion::EntityExpansion(const char* text, std::size_t size, const InternalSubset& subset)
+    : text_(text),
+      size_(size),
+      subset_(subset),
+      limit_(std::max(kFreeGrowth, kGrowthFactor * size)) {}
+
+EntityExpansion::Outcome EntityExpansion::expand(std::string* copy, ExpandedPlaces* places) {
+  run();
+  if (failed_) return Outcome::kRefused;
+  if (!changed_) return Outcome::kUnchanged;
+  counting_ = false;
+  copy->reserve(written_);
+  out_ = copy;
+  places_ = places;
+  run();
+  return failed_ ? Outcome::kRefused : Outcome::kExpanded;
+}
+
+void EntityExpansion::run() {
+  written_ = 0;
+  const std::size_t body = subset_.bodyStart();
+  put(text_, body);
+  content(text_ + body, text_ + size_, nullptr);
+}
+
+// Content of the text (`open` null) or of an entity's replacement text, whose elements
+// `open` follows.
+const char* EntityExpansion::content(const char* p, const char* end, OpenElements* open) {
+  while (p < end && !failed_) {
+    const char* q = p;
+    while (q < end && *q != '<' && *q != '&') ++q;
+    put(p, static_cast<std::size_t>(q - p));
+    if (q == end) return end;
+    p = *q == '&' ? contentReference(q, end, open) : markup(q, end, open);
+  }
+  return p;
+}
+
+const char* EntityExpansion::markup(const char* p, const char* end, OpenElements* open) {
+  const char* marker = nullptr;
+  const char* r = nullptr;
+  if (startsWith(p, end, "<!--")) {
+    marker = "-->";
+  } else if (startsWith(p, end, "<![CDATA[")) {
+    marker = "]]>";
+  } else if (startsWith(p, end, "<?")) {
+    marker = "?>";
+  } else if (p + 1 < end && (p[1] == '!' || p[1] == '/')) {
+    marker = ">";
+  } else if (p + 1 < end && isNameStart(p[1])) {
+    return startTag(p, end, open);
+  } else {
+    // A '<' that starts no markup, which only a character reference in an entity's literal
+    // can bring: it stays text.
+    open != nullptr ? put("&lt;") : put(p, 1);
+    return p + 1;
+  }
+  r = dtd::pastMarker(p + 2, end, marker);
+  const bool closed = r - p >= 2 + static_cast<std::ptrdiff_t>(std::strlen(marker)) &&
+                      std::memcmp(r - std::strlen(marker), marker, std::strlen(marker)) == 0;
+  if (open != nullptr && !closed) failUnbalanced("markup in it never ends");
+  if (open != nullptr && closed && p[1] == '/') {
+    const std::string name(p + 2, nameEnd(p + 2, end));
+    if (open->empty() || open->back() != name) {
+      failUnbalanced("</" + name + "> has no start tag within it");
+    } else {
+      open->pop_back();
+    }
+  }
+  put(p, static_cast<std::size_t>(r - p));
+  return r;
+}
+
+const char* EntityExpansion::startTag(const char* p, const char* end, OpenElements* open) {
+  const char* const nameStop = nameEnd(p + 1, end);
+  const std::string name(p + 1, nameStop);
+  const std::vector<AttributeDeclaration>* const declared = subset_.attributesOf(name);
+  std::vector<std::string> present;
+  put(p, static_cast<std::size_t>(nameStop - p));
+  for (const char* q = nameStop; !failed_;) {
+    const char* const s = skipSpace(q, end);
+    if (s < end && (*s == '>' || (*s == '/' && s + 1 < end && s[1] == '>'))) {
+      put(q, static_cast<std::size_t>(s - q));
+      if (declared != nullptr) supplyDefaults(*declared, present, p);
+      const bool empty = *s == '/';
+      put(s, empty ? 2 : 1);
+      if (open != nullptr && !empty) open->push_back(name);
+      return s + (empty ? 2 : 1);
+    }
+    const char* const nameEnds = nameEnd(s, end);
+    const char* const equals = skipSpace(nameEnds, end);
+    const char* const v = equals < end && *equals == '=' ? skipSpace(equals + 1, end) : end;
+    const char* const close = v < end && (*v == '"' || *v == '\'') ? find(v + 1, end, *v) : nullptr;
+    if (nameEnds == s || close == nullptr) {
+      // Whatever TinyXML makes of the rest of the tag, it reads it as written.
+      const char* const tagEnd = find(s, end, '>');
+      if (open != nullptr && tagEnd == nullptr) failUnbalanced("a tag in it never ends");
+      put(q, static_cast<std::size_t>((tagEnd != nullptr ? tagEnd + 1 : end) - q));
+      return tagEnd != nullptr ? tagEnd + 1 : end;
+    }
+    const std::string attribute(s, nameEnds);
+    bool tokenized = false;
+    if (declared != nullptr) {
+      for (const AttributeDeclaration& a : *declared)
+        tokenized |= a.name == attribute && a.tokenized;
+      present.push_back(attribute);
+    }
+    put(q, static_cast<std::size_t>(v + 1 - q));
+    value(v + 1, close, *v, tokenized, ValueSource::kWritten);
+    put(close, 1);
+    q = close + 1;
+  }
+  return end;
+}
+
+const char* EntityExpansion::contentReference(const char* p, const char* end, OpenElements* open) {
+  const char* const semicolon = find(p, end, ';');
+  if (semicolon != nullptr && p[1] == '#') {
+    put(p, static_cast<std::size_t>(semicolon + 1 - p));
+    return semicolon + 1;
+  }
+  const char* const nameStop = nameEnd(p + 1, end);
+  if (nameStop == p + 1 || nameStop != semicolon) {
+    // An '&' that starts no reference, which only a character reference in an entity's
+    // literal can bring: it stays text.
+    open != nullptr ? put("&amp;") : put(p, 1);
+    return p + 1;
+  }
+  const std::string name(p + 1, nameStop);
+  const EntityDeclaration* const entity = dtd::isPredefined(name) ? nullptr : subset_.entity(name);
+  if (entity == nullptr || entity->external) {
+    put(p, static_cast<std::size_t>(semicolon + 1 - p));
+    return semicolon + 1;
+  }
+  changed_ = true;
+  const std::size_t savedOrigin = origin_;
+  if (!enter(name, p)) return end;
+  const auto counted = contentSizes_.find(name);
+  if (counting_ && counted != contentSizes_.end()) {
+    grow(counted->second);
+  } else {
+    const std::size_t before = written_;
+    OpenElements inner;
+    const std::string& text = entity->replacement;
+    content(text.data(), text.data() + text.size(), &inner);
+    if (!inner.empty()) failUnbalanced("<" + inner.back() + "> is not closed within it");
+    if (counting_) contentSizes_[name] = written_ - before;
+  }
+  leave(savedOrigin);
+  return semicolon + 1;
+}
+
+void EntityExpansion::supplyDefaults(const std::vector<AttributeDeclaration>& declared,
+                                     const std::vector<std::string>& present, const char* tag) {
+  const std::size_t savedOrigin = origin_;
+  if (origin_ == InternalSubset::kNever) origin_ = offsetOf(tag);
+  for (const AttributeDeclaration& attribute : declared) {
+    if (!attribute.hasValue ||
+        std::find(present.begin(), present.end(), attribute.name) != present.end()) {
+      continue;
+    }
+    changed_ = true;
+    put(" ");
+    put(attribute.name.data(), attribute.name.size());
+    put("=\"");
+    const char* const value = attribute.value.data();
+    this->value(value, value + attribute.value.size(), '"', attribute.tokenized,
+                ValueSource::kDeclared);
+    put("\"");
+  }
+  origin_ = savedOrigin;
+}
+
+void EntityExpansion::value(const char* p, const char* end, char quote, bool tokenized,
+                            ValueSource source) {
+  if (!tokenized) return valueBytes(p, end, quote, source);
+  // Only a value that holds a space or a reference can change.
+  if (std::any_of(p, end, [](char c) { return isSpace(c) || c == '&'; })) changed_ = true;
+  if (counting_) return valueBytes(p, end, quote, source);
+  tokenizedValue(p, end, quote, source);
+}
+
+// The value is written aside, then normalized into the copy, where it stands for the value
+// as written.
+void EntityExpansion::tokenizedValue(const char* p, const char* end, char quote,
+                                     ValueSource source) {
+  std::string aside;
+  std::string* const copy = std::exchange(out_, &aside);
+  ExpandedPlaces* const places = std::exchange(places_, nullptr);
+  const std::size_t savedOrigin = origin_;
+  if (origin_ == InternalSubset::kNever) origin_ = offsetOf(p);
+  valueBytes(p, end, quote, source);
+  out_ = copy;
+  places_ = places;
+  written_ -= aside.size();
+  const std::string normalized = normalizedTokens(aside);
+  put(normalized.data(), normalized.size());
+  origin_ = savedOrigin;
+}
+
+void EntityExpansion::valueBytes(const char* p, const char* end, char quote, ValueSource source) {
+  while (p < end && !failed_) {
+    if (source == ValueSource::kWritten) {
+      const char* const ampersand = find(p, end, '&');
+      const char* const stop = ampersand != nullptr ? ampersand : end;
+      put(p, static_cast<std::size_t>(stop - p));
+      p = stop < end ? valueReference(stop, end, quote, source) : end;
+      continue;
+    }
+    if (*p == '&') {
+      p = valueReference(p, end, quote, source);
+      continue;
+    }
+    if (*p == '<' && source == ValueSource::kEntity) {
+      return fail(Refusal::kMalformed,
+                  "the entity &" + active_.back() + "; puts a '<' into an attribute value");
+    }
+    // White space in a replacement text or a default becomes a space, as XML normalizes it.
+    if (isSpace(*p)) {
+      put(" ");
+    } else if (*p == quote) {
+      put(quote == '"' ? "&quot;" : "&apos;");
+    } else {
+      put(p, 1);
+    }
+    ++p;
+  }
+}
+
+const char* EntityExpansion::valueReference(const char* p, const char* end, char quote,
+                                            ValueSource source) {
+  const char* const semicolon = find(p, end, ';');
+  if (semicolon != nullptr && p + 1 < end && p[1] == '#') {
+    put(p, static_cast<std::size_t>(semicolon + 1 - p));
+    return semicolon + 1;
+  }
+  const char* const nameStop = nameEnd(p + 1, end);
+  if (nameStop == p + 1 || nameStop != semicolon) {
+    source == ValueSource::kWritten ? put(p, 1) : put("&amp;");
+    return p + 1;
+  }
+  const std::string name(p + 1, nameStop);
+  const EntityDeclaration* const entity = dtd::isPredefined(name) ? nullptr : subset_.entity(name);
+  if (entity == nullptr || entity->external) {
+    put(p, static_cast<std::size_t>(semicolon + 1 - p));
+    return semicolon + 1;
+  }
+  changed_ = true;
+  const std::size_t savedOrigin = origin_;
+  if (!enter(name, p)) return end;
+  const auto counted = valueSizes_.find(name);
+  if (counting_ && counted != valueSizes_.end()) {
+    grow(counted->second);
+  } else {
+    const std::size_t before = written_;
+    const std::string& text = entity->replacement;
+    valueBytes(text.data(), text.data() + text.size(), quote, ValueSource::kEntity);
+    if (counting_) valueSizes_[name] = written_ - before;
+  }
+  leave(savedOrigin);
+  return semicolon + 1;
+}
+
+bool EntityExpansion::enter(const std::string& name, const char* reference) {
+  if (origin_ == InternalSubset::kNever) origin_ = offsetOf(reference);
+  if (std::find(active_.begin(), active_.end(), name) != active_.end()) {
+    fail(Refusal::kMalformed, "the entity reference &" + name +
+                                  "; is recursive: its replacement text refers to it, "
+                                  "directly or through other entities");
+    return false;
+  }
+  active_.push_back(name);
+  return true;
+}
+
+void EntityExpansion::leave(std::size_t savedOrigin) {
+  active_.pop_back();
+  origin_ = savedOrigin;
+}
+
+void EntityExpansion::failUnbalanced(const std::string& why) {
+  fail(Refusal::kMalformed, "the replacement text of the entity &" + active_.back() +
+                                "; is no balanced content: " + why);
+}
+
+void EntityExpansion::put(const char* p, std::size_t length) {
+  grow(length);
+  if (counting_ || failed_) return;
+  if (places_ != nullptr) {
+    if (origin_ == InternalSubset::kNever) {
+      places_->copied(out_->size(), offsetOf(p));
+    } else {
+      places_->replaced(out_->size(), origin_);
+    }
+  }
+  out_->append(p, length);
+}
+
+void EntityExpansion::put(const char* text) { put(text, std::strlen(text)); }
+
+void EntityExpansion::grow(std::size_t length) {
+  written_ += length;
+  if (written_ <= limit_ || failed_) return;
+  const std::string what = active_.empty() ? std::string("supplying default attribute values")
+                                           : "replacing the entity &" + active_.front() + ";";
+  fail(Refusal::kTooLarge,
+       what + " would grow the text past " + std::to_string(kGrowthFactor) + " times its size");
+}
+
+void EntityExpansion::fail(Refusal refusal, std::string description) {
+  if (failed_) return;
+  failed_ = true;
+  refusal_ = refusal;
+  refusalDescription_ = std::move(description);
+  refusalOffset_ = origin_ != InternalSubset::kNever ? origin_ : 0;
+}
+
+}  // namespace xml
+}  // namespace dom
+}  // namespace data
+}  // namespace tolv

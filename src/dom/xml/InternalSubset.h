@@ -1,0 +1,109 @@
+#ifndef TOLV_DATA_SRC_DOM_XML_INTERNALSUBSET_H
+#define TOLV_DATA_SRC_DOM_XML_INTERNALSUBSET_H
+
+#include <cstddef>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace tolv {
+namespace data {
+namespace dom {
+namespace xml {
+
+/// A general entity as its declaration gives it.
+struct EntityDeclaration {
+  /// The replacement text of an internal entity: the literal with its character references
+  /// to ASCII characters and its parameter-entity references resolved. A reference to a
+  /// character beyond ASCII stays as written, so that TinyXML reads it as in any other text;
+  /// general entity references stay too, and are replaced where the entity is used.
+  std::string replacement;
+  /// Declared with a system or public identifier: its text is never read.
+  bool external = false;
+};
+
+/// An attribute as an attribute-list declaration gives it.
+struct AttributeDeclaration {
+  std::string name;
+  /// Declared with a type other than CDATA: its values are normalized further.
+  bool tokenized = false;
+  /// Declared with a default or #FIXED value, which elements without it are given.
+  bool hasValue = false;
+  /// That value as written between its quotes, references unresolved.
+  std::string value;
+};
+
+/**
+ * The declarations of a document's internal DTD subset that change its tree: general entities
+ * and attribute lists. Parameter entities declared in the subset are replaced where the
+ * subset refers to them, so the declarations they hold count. The first declaration of an
+ * entity, and of an attribute of an element, binds. Nothing outside the text is read: after a
+ * reference to a parameter entity that is external or undeclared, later entity and
+ * attribute-list declarations are not applied, as what that entity holds might override them.
+ */
+class InternalSubset {
+ public:
+  static constexpr std::size_t kNever = static_cast<std::size_t>(-1);
+
+  /**
+   * Reads the DOCTYPE that stands in the prolog of the NUL-terminated `text`, if any. False
+   * when there is none; otherwise bodyStart() is just past it, or kNever where it never ends.
+   */
+  bool read(const char* text);
+
+  /// The general entity `name`, or null where nothing applied declares it.
+  const EntityDeclaration* entity(const std::string& name) const;
+  /// The attributes declared for the element `name`, or null.
+  const std::vector<AttributeDeclaration>* attributesOf(const std::string& name) const;
+
+  /// Whether any general entity or attribute list is declared.
+  bool declaresAnything() const { return !entities_.empty() || !attributeLists_.empty(); }
+  /// The DOCTYPE names an external DTD, which is not read.
+  bool namesExternalDtd() const { return externalDtd_; }
+  /// Just past the DOCTYPE's '>'.
+  std::size_t bodyStart() const { return bodyStart_; }
+
+  /// The first reference to a parameter entity that is not read, or kNever.
+  std::size_t unreadReferenceOffset() const { return unreadOffset_; }
+  /// That reference as written, "%name;".
+  const std::string& unreadReference() const { return unreadReference_; }
+  /// Entity or attribute-list declarations came after it and were not applied.
+  bool skippedDeclarations() const { return skipped_; }
+  /// Why the entity `name`, referred to but not replaced, is not: it is external, or nothing
+  /// read declares it.
+  std::string whyNotReplaced(const std::string& name) const;
+
+ private:
+  struct ParameterEntity {
+    std::string replacement;
+    bool external = false;
+  };
+
+  // Reads declarations from `p` up to `end` (or a ']' when `top`); references to parameter
+  // entities in it are placed at `origin`, the offset of the reference that brought the text
+  // in, or where they stand when reading the subset itself.
+  const char* declarations(const char* p, const char* end, bool top, std::size_t origin);
+  const char* entityDeclaration(const char* p, const char* end);
+  const char* attributeListDeclaration(const char* p, const char* end);
+  const char* parameterReference(const char* p, const char* end, std::size_t origin);
+  std::string resolvedLiteral(const char* from, const char* to) const;
+  void noteUnread(const char* reference, std::size_t length, std::size_t origin);
+
+  const char* text_ = nullptr;
+  std::map<std::string, EntityDeclaration> entities_;
+  std::map<std::string, ParameterEntity> parameters_;
+  std::map<std::string, std::vector<AttributeDeclaration>> attributeLists_;
+  std::vector<std::string> active_;
+  std::size_t bodyStart_ = kNever;
+  std::size_t unreadOffset_ = kNever;
+  std::string unreadReference_;
+  bool externalDtd_ = false;
+  bool skipped_ = false;
+};
+
+}  // namespace xml
+}  // namespace dom
+}  // namespace data
+}  // namespace tolv
+
+#endif  // TOLV_DATA_SRC_DOM_XML_INTERNALSUBSET_H
