@@ -2,8 +2,8 @@
 #   tolv_data_prepared_text       the text TinyXML is given (src/dom/xml/PreparedText.cpp), the
 #                                 transcoding of UTF-16 and UTF-32 (Transcoding.cpp), the copy
 #                                 with a DOCTYPE's declarations applied (InternalSubset.cpp,
-#                                 EntityExpansion.cpp, ExpandedPlaces.cpp) and the
-#                                 code that mirrors TinyXML's reading (tinyxml/: the pre-parse
+#                                 EntityExpansion.cpp, ExpandedValues.cpp, ExpandedPlaces.cpp)
+#                                 and the code that mirrors TinyXML's reading (tinyxml/: the pre-parse
 #                                 walk, the line and column count), linked by the library, the
 #                                 tests that look inside them, the fuzz targets and the
 #                                 benchmarks; include "PreparedText.h", "Transcoding.h" and
@@ -29,6 +29,7 @@ endfunction()
 tolv_data_add_internal(tolv_data_prepared_text
   "${PROJECT_SOURCE_DIR}/src/dom/xml/EntityExpansion.cpp"
   "${PROJECT_SOURCE_DIR}/src/dom/xml/ExpandedPlaces.cpp"
+  "${PROJECT_SOURCE_DIR}/src/dom/xml/ExpandedValues.cpp"
   "${PROJECT_SOURCE_DIR}/src/dom/xml/InternalSubset.cpp"
   "${PROJECT_SOURCE_DIR}/src/dom/xml/PreparedText.cpp"
   "${PROJECT_SOURCE_DIR}/src/dom/xml/Transcoding.cpp"
