@@ -16,20 +16,20 @@ namespace xml {
 LoadReport DeclaredText::prepare(PreparedText* text) {
   original_ = text;
   declared_ = subset_.read(text->text());
-  const LoadReport loaded{LoadStatus::kLoaded, {}, 0, 0};
+  const auto asIs = [] { return LoadReport{LoadStatus::kLoaded, {}, 0, 0}; };
   if (!declared_ || subset_.bodyStart() == InternalSubset::kNever || !subset_.declaresAnything()) {
-    return loaded;
+    return asIs();
   }
   EntityExpansion expansion(text->text(), text->size(), subset_);
   std::string copy;
   switch (expansion.expand(&copy, &places_)) {
     case EntityExpansion::Outcome::kUnchanged:
-      return loaded;
+      return asIs();
     case EntityExpansion::Outcome::kExpanded:
       copy_.assign(copy.data(), copy.size());
       if (text->isTranscoded()) copy_.markTranscoded();
       expanded_ = true;
-      return loaded;
+      return asIs();
     case EntityExpansion::Outcome::kRefused:
       break;
   }
