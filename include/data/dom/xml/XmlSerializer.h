@@ -27,9 +27,13 @@ class PreparedText;
  * The tree holds elements only: text, comments, processing instructions and the DOCTYPE are
  * passed over. Attribute values are the text TinyXML delivers: the five predefined entities
  * and character references are replaced; every other entity, and an '&' that starts no
- * reference, loses its '&' ("&nbsp;" reads as "nbsp;"), and the load is then kLoadedPartly. An
- * internal DTD subset is skipped, not read: entities it declares stay unexpanded and default
- * values it declares for attributes are not applied.
+ * reference, loses its '&' ("&nbsp;" reads as "nbsp;"), and the load is then kLoadedPartly.
+ * What a DOCTYPE's internal subset declares is applied, in a copy of the text that TinyXML
+ * reads instead: internal entities are replaced in text and attribute values, default and
+ * #FIXED attribute values are supplied, and values of tokenized types are normalized. No
+ * external entity, external DTD or external parameter entity is ever read. An entity that
+ * refers to itself or does not balance its elements is kMalformed; expansions past 100 times
+ * the text's size (once past 8 MiB) are kTooLarge.
  *
  * Encodings: a text in UTF-16 or UTF-32 (little or big endian, told by its byte-order mark or
  * by the NUL bytes of its first two characters, the first ASCII) is transcoded to UTF-8
