@@ -15,7 +15,7 @@ namespace xml {
 
 LoadReport DeclaredText::prepare(PreparedText* text) {
   original_ = text;
-  declared_ = subset_.read(text->text());
+  declared_ = subset_.read(text->text(), text->size());
   const auto asIs = [] { return LoadReport{LoadStatus::kLoaded, {}, 0, 0}; };
   if (!declared_ || subset_.bodyStart() == InternalSubset::kNever || !subset_.declaresAnything()) {
     return asIs();

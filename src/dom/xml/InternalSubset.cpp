@@ -62,9 +62,9 @@ const char* pastAttributeType(const char* p, const char* end, bool* tokenized) {
 
 }  // namespace
 
-bool InternalSubset::read(const char* text) {
+bool InternalSubset::read(const char* text, std::size_t size) {
   text_ = text;
-  const char* const end = text + std::strlen(text);
+  const char* const end = text + size;
   const char* p = startsWith(text, end, "\xEF\xBB\xBF") ? text + 3 : text;
   for (;;) {
     p = skipSpace(p, end);

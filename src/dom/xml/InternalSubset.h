@@ -46,10 +46,11 @@ class InternalSubset {
   static constexpr std::size_t kNever = static_cast<std::size_t>(-1);
 
   /**
-   * Reads the DOCTYPE that stands in the prolog of the NUL-terminated `text`, if any. False
+   * Reads the DOCTYPE that stands in the prolog of the `size` bytes of `text`, if any. False
    * when there is none; otherwise bodyStart() is just past it, or kNever where it never ends.
+   * Only the prolog is looked at before a DOCTYPE is found.
    */
-  bool read(const char* text);
+  bool read(const char* text, std::size_t size);
 
   /// The general entity `name`, or null where nothing applied declares it.
   const EntityDeclaration* entity(const std::string& name) const;

@@ -130,7 +130,7 @@ bool fillAsFile(PreparedText* text, const std::string& data) {
 // false where the library refuses the text for it.
 bool applyDeclarations(PreparedText* text) {
   InternalSubset subset;
-  if (!subset.read(text->text()) || subset.bodyStart() == InternalSubset::kNever ||
+  if (!subset.read(text->text(), text->size()) || subset.bodyStart() == InternalSubset::kNever ||
       !subset.declaresAnything()) {
     return true;
   }
