@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 #include <utility>
 
 #include "DtdBytes.h"
@@ -22,6 +23,21 @@ const char* find(const char* p, const char* end, char c) {
   return static_cast<const char*>(std::memchr(p, c, static_cast<std::size_t>(end - p)));
 }
 
+// Just past the '>' of the start tag whose name ends at `p`, or null where the tag holds an
+// '&' or is not as plain as name="value" pairs and quotes.
+const char* plainTagEnd(const char* p, const char* end) {
+  while (p < end && *p != '>') {
+    if (*p == '&') return nullptr;
+    if (*p == '"' || *p == '\'') {
+      const char* const close = find(p + 1, end, *p);
+      if (close == nullptr || find(p + 1, close, '&') != nullptr) return nullptr;
+      p = close;
+    }
+    ++p;
+  }
+  return p < end ? p + 1 : nullptr;
+}
+
 }  // namespace
 
 EntityExpansion::EntityExpansion(const char* text, std::size_t size, const InternalSubset& subset)
@@ -30,16 +46,23 @@ EntityExpansion::EntityExpansion(const char* text, std::size_t size, const Inter
       subset_(subset),
       limit_(std::max(kFreeGrowth, kGrowthFactor * size)) {}
 
+// A text whose subset declares attributes only grows by what they supply to each tag, which
+// its size bounds: such a text needs no first pass unless that bound passes the limit.
 EntityExpansion::Outcome EntityExpansion::expand(std::string* copy, ExpandedPlaces* places) {
-  run();
-  if (failed_) return Outcome::kRefused;
-  if (!changed_) return Outcome::kUnchanged;
+  const bool bounded =
+      !subset_.declaresEntities() && subset_.largestSupply() <= (limit_ - size_) / (size_ / 3 + 1);
+  if (!bounded) {
+    run();
+    if (failed_) return Outcome::kRefused;
+    if (!changed_) return Outcome::kUnchanged;
+    copy->reserve(written_);
+  }
   counting_ = false;
-  copy->reserve(written_);
   out_ = copy;
   places_ = places;
   run();
-  return failed_ ? Outcome::kRefused : Outcome::kExpanded;
+  if (failed_) return Outcome::kRefused;
+  return changed_ ? Outcome::kExpanded : Outcome::kUnchanged;
 }
 
 void EntityExpansion::run() {
@@ -52,9 +75,9 @@ void EntityExpansion::run() {
 // Content of the text (`open` null) or of an entity's replacement text, whose elements
 // `open` follows.
 const char* EntityExpansion::content(const char* p, const char* end, OpenElements* open) {
+  // Both the text and a replacement text end in a NUL, and hold none before it.
   while (p < end && !failed_) {
-    const char* q = p;
-    while (q < end && *q != '<' && *q != '&') ++q;
+    const char* const q = std::min(p + std::strcspn(p, "<&"), end);
     put(p, static_cast<std::size_t>(q - p));
     if (q == end) return end;
     p = *q == '&' ? contentReference(q, end, open) : markup(q, end, open);
@@ -99,8 +122,15 @@ const char* EntityExpansion::markup(const char* p, const char* end, OpenElements
 
 const char* EntityExpansion::startTag(const char* p, const char* end, OpenElements* open) {
   const char* const nameStop = nameEnd(p + 1, end);
-  const std::string name(p + 1, nameStop);
+  const std::string_view name(p + 1, static_cast<std::size_t>(nameStop - p - 1));
   const std::vector<AttributeDeclaration>* const declared = subset_.attributesOf(name);
+  // Most tags have nothing to replace or supply: they are copied whole.
+  const char* const plainEnd = declared == nullptr ? plainTagEnd(nameStop, end) : nullptr;
+  if (plainEnd != nullptr) {
+    put(p, static_cast<std::size_t>(plainEnd - p));
+    if (open != nullptr && plainEnd[-2] != '/') open->emplace_back(name);
+    return plainEnd;
+  }
   std::vector<std::string> present;
   put(p, static_cast<std::size_t>(nameStop - p));
   for (const char* q = nameStop; !failed_;) {
@@ -110,7 +140,7 @@ const char* EntityExpansion::startTag(const char* p, const char* end, OpenElemen
       if (declared != nullptr) supplyDefaults(*declared, present, p);
       const bool empty = *s == '/';
       put(s, empty ? 2 : 1);
-      if (open != nullptr && !empty) open->push_back(name);
+      if (open != nullptr && !empty) open->emplace_back(name);
       return s + (empty ? 2 : 1);
     }
     const char* const nameEnds = nameEnd(s, end);

@@ -88,15 +88,27 @@ bool InternalSubset::read(const char* text, std::size_t size) {
   return true;
 }
 
-const EntityDeclaration* InternalSubset::entity(const std::string& name) const {
+const EntityDeclaration* InternalSubset::entity(std::string_view name) const {
   const auto found = entities_.find(name);
   return found != entities_.end() ? &found->second : nullptr;
 }
 
-const std::vector<AttributeDeclaration>* InternalSubset::attributesOf(
-    const std::string& name) const {
+const std::vector<AttributeDeclaration>* InternalSubset::attributesOf(std::string_view name) const {
   const auto found = attributeLists_.find(name);
   return found != attributeLists_.end() ? &found->second : nullptr;
+}
+
+// Each supplied attribute is written as ' name="value"', each byte of the value escaped at
+// most into six.
+std::size_t InternalSubset::largestSupply() const {
+  std::size_t largest = 0;
+  for (const auto& list : attributeLists_) {
+    std::size_t bytes = 0;
+    for (const AttributeDeclaration& a : list.second)
+      bytes += a.name.size() + 6 * a.value.size() + 4;
+    largest = std::max(largest, bytes);
+  }
+  return largest;
 }
 
 std::string InternalSubset::whyNotReplaced(const std::string& name) const {
@@ -195,12 +207,13 @@ const char* InternalSubset::attributeListDeclaration(const char* p, const char* 
     skipped_ = true;
     return next;
   }
-  std::vector<AttributeDeclaration>& list = attributeLists_[elementName];
+  std::vector<std::string>& names = declared_[elementName];
   for (AttributeDeclaration& attribute : found) {
-    const bool known = std::any_of(list.begin(), list.end(), [&](const AttributeDeclaration& a) {
-      return a.name == attribute.name;
-    });
-    if (!known) list.push_back(std::move(attribute));
+    if (std::find(names.begin(), names.end(), attribute.name) != names.end()) continue;
+    names.push_back(attribute.name);
+    if (attribute.hasValue || attribute.tokenized) {
+      attributeLists_[elementName].push_back(std::move(attribute));
+    }
   }
   return next;
 }

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tolv {
@@ -53,12 +54,17 @@ class InternalSubset {
   bool read(const char* text, std::size_t size);
 
   /// The general entity `name`, or null where nothing applied declares it.
-  const EntityDeclaration* entity(const std::string& name) const;
-  /// The attributes declared for the element `name`, or null.
-  const std::vector<AttributeDeclaration>* attributesOf(const std::string& name) const;
+  const EntityDeclaration* entity(std::string_view name) const;
+  /// The attributes declared for the element `name`, or null where none changes a value.
+  const std::vector<AttributeDeclaration>* attributesOf(std::string_view name) const;
 
-  /// Whether any general entity or attribute list is declared.
+  /// Whether any general entity is declared, or any attribute with a value to supply or of a
+  /// tokenized type: what may change the tree.
   bool declaresAnything() const { return !entities_.empty() || !attributeLists_.empty(); }
+  /// Whether any general entity is declared.
+  bool declaresEntities() const { return !entities_.empty(); }
+  /// The most bytes the declared values of attributes may add to one element.
+  std::size_t largestSupply() const;
   /// The DOCTYPE names an external DTD, which is not read.
   bool namesExternalDtd() const { return externalDtd_; }
   /// Just past the DOCTYPE's '>'.
@@ -91,9 +97,12 @@ class InternalSubset {
   void noteUnread(const char* reference, std::size_t length, std::size_t origin);
 
   const char* text_ = nullptr;
-  std::map<std::string, EntityDeclaration> entities_;
+  std::map<std::string, EntityDeclaration, std::less<>> entities_;
   std::map<std::string, ParameterEntity> parameters_;
-  std::map<std::string, std::vector<AttributeDeclaration>> attributeLists_;
+  // Only the elements with an attribute that changes a value; `declared_` keeps every
+  // attribute declared, so that the first declaration binds whatever it says.
+  std::map<std::string, std::vector<AttributeDeclaration>, std::less<>> attributeLists_;
+  std::map<std::string, std::vector<std::string>> declared_;
   std::vector<std::string> active_;
   std::size_t bodyStart_ = kNever;
   std::size_t unreadOffset_ = kNever;

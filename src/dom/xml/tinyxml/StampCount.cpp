@@ -24,8 +24,18 @@ void StampCount::countTo(std::size_t offset) {
   }
 }
 
+// Runs of plain ASCII are counted whole here too, up to the column sought on its line.
 std::size_t StampCount::countToPlace(std::size_t line, std::size_t column) {
-  while (*p_ != '\0' && (line_ < line || (line_ == line && column_ < column))) step();
+  while (*p_ != '\0' && (line_ < line || (line_ == line && column_ < column))) {
+    const char* runEnd = skipPlainColumns(p_);
+    if (line_ == line) runEnd = std::min(runEnd, p_ + (column - column_));
+    if (runEnd == p_) {
+      step();
+      continue;
+    }
+    column_ += static_cast<std::size_t>(runEnd - p_);
+    p_ = runEnd;
+  }
   return static_cast<std::size_t>(p_ - text_);
 }
 
