@@ -43,8 +43,13 @@ inline bool startsWith(const char* p, const char* end, const char* prefix) {
 /// Just past the first `marker` from `p` on, or `end` where it is missing.
 inline const char* pastMarker(const char* p, const char* end, const char* marker) {
   const std::size_t length = std::strlen(marker);
-  for (; p + length <= end; ++p) {
+  while (p + length <= end) {
+    const void* const first =
+        std::memchr(p, marker[0], static_cast<std::size_t>(end - p) - length + 1);
+    if (first == nullptr) return end;
+    p = static_cast<const char*>(first);
     if (std::memcmp(p, marker, length) == 0) return p + length;
+    ++p;
   }
   return end;
 }
