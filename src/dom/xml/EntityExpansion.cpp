@@ -131,7 +131,7 @@ const char* EntityExpansion::startTag(const char* p, const char* end, OpenElemen
     if (open != nullptr && plainEnd[-2] != '/') open->emplace_back(name);
     return plainEnd;
   }
-  std::vector<std::string> present;
+  std::vector<std::string_view> present;
   put(p, static_cast<std::size_t>(nameStop - p));
   for (const char* q = nameStop; !failed_;) {
     const char* const s = skipSpace(q, end);
@@ -154,7 +154,7 @@ const char* EntityExpansion::startTag(const char* p, const char* end, OpenElemen
       put(q, static_cast<std::size_t>((tagEnd != nullptr ? tagEnd + 1 : end) - q));
       return tagEnd != nullptr ? tagEnd + 1 : end;
     }
-    const std::string attribute(s, nameEnds);
+    const std::string_view attribute(s, static_cast<std::size_t>(nameEnds - s));
     bool tokenized = false;
     if (declared != nullptr) {
       for (const AttributeDeclaration& a : *declared)

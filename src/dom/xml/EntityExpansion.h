@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -57,7 +58,7 @@ class EntityExpansion {
   const char* startTag(const char* p, const char* end, OpenElements* open);
   const char* contentReference(const char* p, const char* end, OpenElements* open);
   void supplyDefaults(const std::vector<AttributeDeclaration>& declared,
-                      const std::vector<std::string>& present, const char* tag);
+                      const std::vector<std::string_view>& present, const char* tag);
   void value(const char* p, const char* end, char quote, bool tokenized, ValueSource source);
   void tokenizedValue(const char* p, const char* end, char quote, ValueSource source);
   void valueBytes(const char* p, const char* end, char quote, ValueSource source);

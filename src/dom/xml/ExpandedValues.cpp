@@ -2,6 +2,7 @@
 // for a tokenized type, and with the entities they refer to replaced as text.
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 #include <utility>
 
 #include "DtdBytes.h"
@@ -51,7 +52,8 @@ std::string normalizedTokens(const std::string& value) {
 }  // namespace
 
 void EntityExpansion::supplyDefaults(const std::vector<AttributeDeclaration>& declared,
-                                     const std::vector<std::string>& present, const char* tag) {
+                                     const std::vector<std::string_view>& present,
+                                     const char* tag) {
   const std::size_t savedOrigin = origin_;
   if (origin_ == InternalSubset::kNever) origin_ = offsetOf(tag);
   for (const AttributeDeclaration& attribute : declared) {
