@@ -105,6 +105,13 @@ INSTANTIATE_TEST_SUITE_P(
                      withSubset("<!ENTITY % p \"<!ENTITY e 'pe'>\">%p;", "<r>&e;</r>"), "r", "pe"},
         ReplacedCase{"ParameterEntityInALiteral",
                      withSubset("<!ENTITY % p 'pv'><!ENTITY e 'x%p;'>", "<r>&e;</r>"), "r", "xpv"},
+        // What the subset's comments and literals hold declares nothing and ends nothing.
+        ReplacedCase{
+            "CommentsAndLiteralsOfTheSubset",
+            withSubset("<!-- <!ENTITY e 'comment'> ] --><!ENTITY e \"a>]'b\">", "<r>&e;</r>"), "r",
+            "a>]'b"},
+        ReplacedCase{"ParameterEntityReferringToItself",
+                     withSubset("<!ENTITY % p \"%p;<!ENTITY e 'x'>\">%p;", "<r>&e;</r>"), "r", "x"},
         ReplacedCase{"FirstDeclarationBinds",
                      withSubset("<!ENTITY e 'first'><!ENTITY e 'second'>", "<r>&e;</r>"), "r",
                      "first"},
