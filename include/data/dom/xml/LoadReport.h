@@ -18,7 +18,8 @@ enum class LoadStatus {
                          ///< external entity (never read), declarations after a parameter
                          ///< entity that is not read (not applied), a character reference
                          ///< TinyXML reads past markup or text up to a later ';', a processing
-                         ///< instruction it ends at a '>' inside it, markup it cannot read.
+                         ///< instruction it ends at a '>' inside it, markup it cannot read, a
+                         ///< character reference above U+00FF in a text it reads byte by byte.
   kNoSuchFile,           ///< The file does not exist, or a part of its path is no directory.
   kNotRegularFile,       ///< A directory, FIFO, device or socket.
   kUnreadable,           ///< The file exists but cannot be opened or read.
