@@ -1,7 +1,7 @@
 # Fails when the code that mirrors TinyXML's reading (src/dom/xml/tinyxml/) is included by
-# anything of the XML back-end but the serializer and its load reports, when it includes
-# anything of the back-end but the text buffer it reads and the choice of fast paths, and
-# when a folder holds nothing to check.
+# anything of the XML back-end but the serializer, its load reports and the placing of the copy
+# with a DOCTYPE's declarations applied, when it includes anything of the back-end but the text
+# buffer it reads and the choice of fast paths, and when a folder holds nothing to check.
 #   cmake -DROOT=... -P MirrorCheck.cmake
 cmake_minimum_required(VERSION 3.20)
 set(mirror "${ROOT}/src/dom/xml/tinyxml")
