@@ -49,20 +49,26 @@ std::string oneLargeEntity(std::size_t entityBytes, const std::string& reference
 }
 
 struct Case {
-  const char* name;
+  std::string name;
   std::string text;
 };
 
+// A case of one large entity, named by its sizes and what became of it.
+Case largeEntity(std::size_t entityBytes, std::size_t references, bool inValues,
+                 const char* result) {
+  return {std::to_string(entityBytes) + "-byte entity, " + std::to_string(references) +
+              " references in " + (inValues ? "values" : "content") + " (" + result + ")",
+          oneLargeEntity(entityBytes, inValues ? "<b v='&big;'/>" : "&big;", references)};
+}
+
+// A smoke run's texts are a tenth as large, and mean nothing.
 std::vector<Case> cases(bool smoke) {
   const std::size_t scale = smoke ? 10 : 1;
   return {
       {"billion laughs (refused)", billionLaughs()},
-      {"100 KB entity, 200,000 references in content (refused)",
-       oneLargeEntity(100000 / scale, "&big;", 200000 / scale)},
-      {"100 KB entity, 200,000 references in values (refused)",
-       oneLargeEntity(100000 / scale, "<b v='&big;'/>", 200000 / scale)},
-      {"1 KB entity, 20,000 references in values (loaded, 70 times the text)",
-       oneLargeEntity(1000, "<b v='&big;'/>", 20000 / scale)},
+      largeEntity(100000 / scale, 200000 / scale, false, "refused"),
+      largeEntity(100000 / scale, 200000 / scale, true, "refused"),
+      largeEntity(1000, 20000 / scale, true, "loaded, 70 times the text"),
   };
 }
 
@@ -143,8 +149,8 @@ int main(int argc, char** argv) {
     for (int round = 0; round < rounds; ++round) times.push_back(secondsOfOneLoad(c.text, &result));
     std::sort(times.begin(), times.end());
     char row[256];
-    std::snprintf(row, sizeof row, "| %s | %zu | %s | %.2f (%.2f to %.2f) | %.1f MiB |\n", c.name,
-                  c.text.size(), result.c_str(), 1000 * times[times.size() / 2],
+    std::snprintf(row, sizeof row, "| %s | %zu | %s | %.2f (%.2f to %.2f) | %.1f MiB |\n",
+                  c.name.c_str(), c.text.size(), result.c_str(), 1000 * times[times.size() / 2],
                   1000 * times.front(), 1000 * times.back(),
                   static_cast<double>(peakGrowthKiB(index, smoke)) / 1024);
     std::cout << row;
