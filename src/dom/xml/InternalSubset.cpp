@@ -246,9 +246,9 @@ void InternalSubset::noteUnread(const char* reference, std::size_t length, std::
   unreadReference_.assign(reference, length);
 }
 
-// Character references to ASCII become their character; a parameter entity declared before
-// brings in its replacement text. Others stay as written: TinyXML reads them where the entity
-// is used.
+// Character references to ASCII but NUL become their character; a parameter entity declared
+// before brings in its replacement text. Others stay as written: TinyXML reads them where the
+// entity is used.
 std::string InternalSubset::resolvedLiteral(const char* from, const char* to) const {
   std::string out;
   out.reserve(static_cast<std::size_t>(to - from));
@@ -259,7 +259,7 @@ std::string InternalSubset::resolvedLiteral(const char* from, const char* to) co
             : nullptr;
     if (semicolon != nullptr && *p == '&' && p[1] == '#') {
       const long value = dtd::characterValue(p, semicolon);
-      if (value >= 0 && value < 0x80) {
+      if (value > 0 && value < 0x80) {
         out += static_cast<char>(value);
         p = semicolon + 1;
         continue;

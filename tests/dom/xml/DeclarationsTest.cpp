@@ -62,7 +62,7 @@ struct ReplacedCase {
   const char* name;
   std::string text;
   const char* tree;
-  const char* texts;
+  std::string texts;
   friend void PrintTo(const ReplacedCase& c, std::ostream* out) { *out << c.name; }
 };
 
@@ -95,6 +95,11 @@ INSTANTIATE_TEST_SUITE_P(
                      withSubset("<!ENTITY lt2 '&#38;#60;'><!ENTITY amp2 '&#38;#38;'>",
                                 "<r v='&lt2;&amp2;'>&lt2;b/&gt;&amp2;</r>"),
                      "r[v=<&]", "<b/>&"},
+        // A reference to NUL, which no text holds, stays one for TinyXML to read as it reads
+        // one in any text.
+        ReplacedCase{"ReferenceToNulStaysAReference",
+                     withSubset("<!ENTITY e 'a&#0;<b/>'>", "<r>&e;</r>"), "r(b)",
+                     std::string("a\0|", 3)},
         ReplacedCase{
             "QuotesInAValue",
             withSubset("<!ENTITY q '\"'><!ENTITY a \"'\">", "<r v=\"&q;&a;\" w='&q;&a;'/>"),
