@@ -54,6 +54,18 @@ inline const char* pastMarker(const char* p, const char* end, const char* marker
   return end;
 }
 
+/**
+ * The ';' that ends the reference "&name;", "%name;" or "&#...;" at `p`, or null where none
+ * follows the name (or the digits) at once. The search never passes the reference, so that a
+ * text of many '&' costs no more than its length.
+ */
+inline const char* referenceEnd(const char* p, const char* end) {
+  const char* q = p + 1;
+  if (q < end && *q == '#') ++q;
+  while (q < end && isNameChar(*q)) ++q;
+  return q < end && *q == ';' ? q : nullptr;
+}
+
 /// One of the five entities every XML processor knows.
 inline bool isPredefined(const std::string& name) {
   return name == "lt" || name == "gt" || name == "amp" || name == "apos" || name == "quot";

@@ -170,7 +170,7 @@ const char* EntityExpansion::startTag(const char* p, const char* end, OpenElemen
 }
 
 const char* EntityExpansion::contentReference(const char* p, const char* end, OpenElements* open) {
-  const char* const semicolon = find(p, end, ';');
+  const char* const semicolon = dtd::referenceEnd(p, end);
   if (semicolon != nullptr && p[1] == '#') {
     put(p, static_cast<std::size_t>(semicolon + 1 - p));
     return semicolon + 1;
@@ -178,7 +178,7 @@ const char* EntityExpansion::contentReference(const char* p, const char* end, Op
   const char* const nameStop = nameEnd(p + 1, end);
   if (nameStop == p + 1 || nameStop != semicolon) {
     // An '&' that starts no reference, which only a character reference in an entity's
-    // literal can bring: it stays text.
+    // literal can bring there: it stays text. In the text TinyXML reads it as it stands.
     open != nullptr ? put("&amp;") : put(p, 1);
     return p + 1;
   }

@@ -31,10 +31,11 @@ std::string normalizedTokens(const std::string& value) {
     std::size_t length = 1;
     bool space = isSpace(value[i]);
     if (value.compare(i, 2, "&#") == 0) {
-      const std::size_t semicolon = value.find(';', i);
-      if (semicolon != std::string::npos) {
-        length = semicolon + 1 - i;
-        space = dtd::characterValue(&value[i], &value[semicolon]) == 0x20;
+      const char* const reference = value.data() + i;
+      const char* const semicolon = dtd::referenceEnd(reference, value.data() + value.size());
+      if (semicolon != nullptr) {
+        length = static_cast<std::size_t>(semicolon + 1 - reference);
+        space = dtd::characterValue(reference, semicolon) == 0x20;
       }
     }
     if (space) {
@@ -131,8 +132,8 @@ void EntityExpansion::valueBytes(const char* p, const char* end, char quote, Val
 
 const char* EntityExpansion::valueReference(const char* p, const char* end, char quote,
                                             ValueSource source) {
-  const char* const semicolon = find(p, end, ';');
-  if (semicolon != nullptr && p + 1 < end && p[1] == '#') {
+  const char* const semicolon = dtd::referenceEnd(p, end);
+  if (semicolon != nullptr && p[1] == '#') {
     put(p, static_cast<std::size_t>(semicolon + 1 - p));
     return semicolon + 1;
   }

@@ -253,10 +253,7 @@ std::string InternalSubset::resolvedLiteral(const char* from, const char* to) co
   std::string out;
   out.reserve(static_cast<std::size_t>(to - from));
   for (const char* p = from; p < to;) {
-    const char* const semicolon =
-        *p == '&' || *p == '%'
-            ? static_cast<const char*>(std::memchr(p, ';', static_cast<std::size_t>(to - p)))
-            : nullptr;
+    const char* const semicolon = *p == '&' || *p == '%' ? dtd::referenceEnd(p, to) : nullptr;
     if (semicolon != nullptr && *p == '&' && p[1] == '#') {
       const long value = dtd::characterValue(p, semicolon);
       if (value > 0 && value < 0x80) {
