@@ -17,6 +17,13 @@ LoadReport DeclaredText::prepare(PreparedText* text) {
   original_ = text;
   declared_ = subset_.read(text->text(), text->size());
   const auto asIs = [] { return LoadReport{LoadStatus::kLoaded, {}, 0, 0}; };
+  if (declared_ && subset_.exhausted()) {
+    return refusal(LoadStatus::kTooLarge,
+                   "replacing the parameter entity " + subset_.exhaustedBy() +
+                       " would grow the internal subset past " +
+                       std::to_string(InternalSubset::kGrowthFactor) + " times the text's size",
+                   subset_.exhaustedOffset());
+  }
   if (!declared_ || subset_.bodyStart() == InternalSubset::kNever || !subset_.declaresAnything()) {
     return asIs();
   }
@@ -33,14 +40,18 @@ LoadReport DeclaredText::prepare(PreparedText* text) {
     case EntityExpansion::Outcome::kRefused:
       break;
   }
-  // A refused text is walked only to count its places as TinyXML would.
-  TinyXmlReading reading(text);
+  return refusal(expansion.refusal() == EntityExpansion::Refusal::kTooLarge
+                     ? LoadStatus::kTooLarge
+                     : LoadStatus::kMalformed,
+                 expansion.refusalDescription(), expansion.refusalOffset());
+}
+
+// A refused text is walked only to count its places as TinyXML would.
+LoadReport DeclaredText::refusal(LoadStatus status, std::string description, std::size_t offset) {
+  TinyXmlReading reading(original_);
   reading.measure(std::numeric_limits<int>::max(), std::numeric_limits<int>::max());
-  const TinyXmlReading::Place place = reading.placeOf(expansion.refusalOffset());
-  const LoadStatus status = expansion.refusal() == EntityExpansion::Refusal::kTooLarge
-                                ? LoadStatus::kTooLarge
-                                : LoadStatus::kMalformed;
-  return makeReport(status, expansion.refusalDescription(), place.line, place.column);
+  const TinyXmlReading::Place place = reading.placeOf(offset);
+  return makeReport(status, std::move(description), place.line, place.column);
 }
 
 TinyXmlReading::Place DeclaredText::originalPlace(std::size_t offset,

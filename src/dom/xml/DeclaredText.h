@@ -1,6 +1,9 @@
 #ifndef TOLV_DATA_SRC_DOM_XML_DECLAREDTEXT_H
 #define TOLV_DATA_SRC_DOM_XML_DECLAREDTEXT_H
 
+#include <cstddef>
+#include <string>
+
 #include "ExpandedPlaces.h"
 #include "InternalSubset.h"
 #include "PreparedText.h"
@@ -40,6 +43,7 @@ class DeclaredText {
 
  private:
   TinyXmlReading::Place originalPlace(std::size_t offset, const TinyXmlReading& reading) const;
+  LoadReport refusal(LoadStatus status, std::string description, std::size_t offset);
 
   PreparedText* original_ = nullptr;
   bool declared_ = false;

@@ -28,8 +28,8 @@ namespace xml {
  */
 class EntityExpansion {
  public:
-  static constexpr std::size_t kGrowthFactor = 100;
-  static constexpr std::size_t kFreeGrowth = std::size_t{8} << 20;
+  static constexpr std::size_t kGrowthFactor = InternalSubset::kGrowthFactor;
+  static constexpr std::size_t kFreeGrowth = InternalSubset::kFreeGrowth;
 
   enum class Outcome { kUnchanged, kExpanded, kRefused };
   /// Why a text is refused: it would grow too large, or it is no well-formed XML.

@@ -64,6 +64,7 @@ const char* pastAttributeType(const char* p, const char* end, bool* tokenized) {
 
 bool InternalSubset::read(const char* text, std::size_t size) {
   text_ = text;
+  budget_ = std::max(kFreeGrowth, kGrowthFactor * size);
   const char* const end = text + size;
   const char* p = startsWith(text, end, "\xEF\xBB\xBF") ? text + 3 : text;
   for (;;) {
@@ -126,9 +127,10 @@ std::string InternalSubset::whyNotReplaced(const std::string& name) const {
 
 const char* InternalSubset::declarations(const char* p, const char* end, bool top,
                                          std::size_t origin) {
-  while (p < end) {
+  while (p < end && !exhausted_) {
     p = skipSpace(p, end);
     if (p == end || (top && *p == ']')) break;
+    if (top) current_ = static_cast<std::size_t>(p - text_);
     if (startsWith(p, end, "<!--")) {
       p = pastMarker(p, end, "-->");
     } else if (startsWith(p, end, "<?")) {
@@ -233,12 +235,26 @@ const char* InternalSubset::parameterReference(const char* p, const char* end, s
     return next;
   }
   if (std::find(active_.begin(), active_.end(), entityName) != active_.end()) return next;
-  active_.push_back(entityName);
   const std::string& replacement = found->second.replacement;
+  if (!spend(replacement.size(), entityName)) return next;
+  active_.push_back(entityName);
   declarations(replacement.data(), replacement.data() + replacement.size(), false,
                origin == kNever ? static_cast<std::size_t>(p - text_) : origin);
   active_.pop_back();
   return next;
+}
+
+// Parameter entities bring their replacement texts in again at every reference, so a few
+// declarations can make more text than any memory holds: what they bring is counted.
+bool InternalSubset::spend(std::size_t bytes, const std::string& parameterName) {
+  if (bytes <= budget_) {
+    budget_ -= bytes;
+    return true;
+  }
+  exhausted_ = true;
+  exhaustedBy_ = "%" + parameterName + ";";
+  exhaustedOffset_ = current_;
+  return false;
 }
 
 void InternalSubset::noteUnread(const char* reference, std::size_t length, std::size_t origin) {
@@ -249,7 +265,7 @@ void InternalSubset::noteUnread(const char* reference, std::size_t length, std::
 // Character references to ASCII but NUL become their character; a parameter entity declared
 // before brings in its replacement text. Others stay as written: TinyXML reads them where the
 // entity is used.
-std::string InternalSubset::resolvedLiteral(const char* from, const char* to) const {
+std::string InternalSubset::resolvedLiteral(const char* from, const char* to) {
   std::string out;
   out.reserve(static_cast<std::size_t>(to - from));
   for (const char* p = from; p < to;) {
@@ -264,6 +280,7 @@ std::string InternalSubset::resolvedLiteral(const char* from, const char* to) co
     } else if (semicolon != nullptr && *p == '%' && nameEnd(p + 1, to) == semicolon) {
       const auto found = parameters_.find(std::string(p + 1, semicolon));
       if (found != parameters_.end() && !found->second.external) {
+        if (!spend(found->second.replacement.size(), found->first)) return out;
         out += found->second.replacement;
         p = semicolon + 1;
         continue;

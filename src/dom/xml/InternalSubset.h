@@ -45,6 +45,10 @@ struct AttributeDeclaration {
 class InternalSubset {
  public:
   static constexpr std::size_t kNever = static_cast<std::size_t>(-1);
+  /// A text's declarations and its entities may grow it to this factor of its size, once past
+  /// kFreeGrowth bytes; beyond, it is refused.
+  static constexpr std::size_t kGrowthFactor = 100;
+  static constexpr std::size_t kFreeGrowth = std::size_t{8} << 20;
 
   /**
    * Reads the DOCTYPE that stands in the prolog of the `size` bytes of `text`, if any. False
@@ -76,6 +80,12 @@ class InternalSubset {
   const std::string& unreadReference() const { return unreadReference_; }
   /// Entity or attribute-list declarations came after it and were not applied.
   bool skippedDeclarations() const { return skipped_; }
+  /// Parameter entities would grow the subset past kGrowthFactor times the text: reading
+  /// stopped there, and the text is to be refused.
+  bool exhausted() const { return exhausted_; }
+  /// The parameter entity that did, "%name;", and the offset of what brought it in.
+  const std::string& exhaustedBy() const { return exhaustedBy_; }
+  std::size_t exhaustedOffset() const { return exhaustedOffset_; }
   /// Why the entity `name`, referred to but not replaced, is not: it is external, or nothing
   /// read declares it.
   std::string whyNotReplaced(const std::string& name) const;
@@ -93,7 +103,8 @@ class InternalSubset {
   const char* entityDeclaration(const char* p, const char* end);
   const char* attributeListDeclaration(const char* p, const char* end);
   const char* parameterReference(const char* p, const char* end, std::size_t origin);
-  std::string resolvedLiteral(const char* from, const char* to) const;
+  std::string resolvedLiteral(const char* from, const char* to);
+  bool spend(std::size_t bytes, const std::string& parameterName);
   void noteUnread(const char* reference, std::size_t length, std::size_t origin);
 
   const char* text_ = nullptr;
@@ -109,6 +120,13 @@ class InternalSubset {
   std::string unreadReference_;
   bool externalDtd_ = false;
   bool skipped_ = false;
+  // Bytes parameter entities may still bring in; the offset of the declaration or reference
+  // of the subset being read.
+  std::size_t budget_ = 0;
+  std::size_t current_ = 0;
+  bool exhausted_ = false;
+  std::string exhaustedBy_;
+  std::size_t exhaustedOffset_ = 0;
 };
 
 }  // namespace xml

@@ -223,6 +223,17 @@ std::string billionLaughs() {
   return withSubset(subset, "<r>&lol9;</r>");
 }
 
+// Parameter entities ten times the one before on each level, brought into literals (`&#37;`
+// not resolved: %) or read again as declarations at every reference (`&#37;`: %).
+std::string parameterLaughs(const std::string& percent) {
+  std::string subset = "<!ENTITY % a0 'xxxxxxxxxx'>";
+  for (int level = 1; level <= 9; ++level) {
+    subset += "<!ENTITY % a" + std::to_string(level) + " '" +
+              repeat(percent + "a" + std::to_string(level - 1) + ";", 10) + "'>";
+  }
+  return withSubset(subset + "%a9;", "<r/>");
+}
+
 // A text that is small, an entity that is large, and many references to it.
 std::string quadratic(const std::string& reference) {
   return withSubset("<!ENTITY big '" + std::string(20000, 'x') + "'>",
@@ -271,6 +282,14 @@ INSTANTIATE_TEST_SUITE_P(
                     LoadStatus::kMalformed,
                     {"&f;", "'<'"}},
         RefusedCase{"Exponential", billionLaughs(), LoadStatus::kTooLarge, {"&lol9;", "100 times"}},
+        RefusedCase{"ExponentialThroughParameterEntities",
+                    parameterLaughs("%"),
+                    LoadStatus::kTooLarge,
+                    {"parameter entity %a", "100 times"}},
+        RefusedCase{"ParameterEntitiesReadAgainAndAgain",
+                    parameterLaughs("&#37;"),
+                    LoadStatus::kTooLarge,
+                    {"parameter entity %a", "100 times"}},
         RefusedCase{"QuadraticInContent",
                     quadratic("&big;"),
                     LoadStatus::kTooLarge,

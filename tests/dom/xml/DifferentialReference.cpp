@@ -130,10 +130,9 @@ bool fillAsFile(PreparedText* text, const std::string& data) {
 // false where the library refuses the text for it.
 bool applyDeclarations(PreparedText* text) {
   InternalSubset subset;
-  if (!subset.read(text->text(), text->size()) || subset.bodyStart() == InternalSubset::kNever ||
-      !subset.declaresAnything()) {
-    return true;
-  }
+  if (!subset.read(text->text(), text->size())) return true;
+  if (subset.exhausted()) return false;
+  if (subset.bodyStart() == InternalSubset::kNever || !subset.declaresAnything()) return true;
   EntityExpansion expansion(text->text(), text->size(), subset);
   std::string copy;
   ExpandedPlaces places;
