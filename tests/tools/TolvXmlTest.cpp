@@ -429,14 +429,14 @@ const Invocation kInvocations[] = {
      "",
      false,
      Setting::kSparseInput},
-    // A mark-less UTF-16 text whose second character has both bytes set is UTF-16 only at
-    // an even length; at an odd one it is the 8-bit text "<", whatever follows.
-    {"InputWhoseLengthTellsItsEncoding",
+    // A mark-less UTF-16 text whose second character has both bytes set is UTF-16 where it
+    // is of whole units up to its first NUL character, whatever follows, odd length or not.
+    {"OddLengthAfterTheEndOfAUtf16Text",
      {"-"},
      std::string("<\0\x2DN/\0>\0\0\0\0\0x", 13),
-     1,
-     "",
-     "-: no root element: TinyXML cannot read the element < at line 1, column 1\n"},
+     0,
+     "\xE4\xB8\xAD\n",
+     ""},
     {"CheckOutOfMemoryOnOneFileOnly",
      {"--check", "@S@/big.xml", "small.xml"},
      "",
