@@ -9,9 +9,9 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
-#include <tuple>
 
 #include "Escaping.h"
+#include "TextEnd.h"
 
 namespace tolv {
 namespace tools {
@@ -30,33 +30,6 @@ std::string standardInputFailure(int error) {
   return std::string("standard input cannot be read: ") + std::strerror(error);
 }
 
-// A text ends at its first NUL byte, or in UTF-16 or UTF-32 at its first NUL character, a
-// unit of NUL bytes at a multiple of its width. Four NUL bytes at a multiple of four end it
-// in each of them, whichever the library finds: the offset past the first such word that
-// ends at or after `from`, npos while there is none. Standard input may be endless, as
-// /dev/zero is; read up to there, it gives the same text as read to its end.
-std::size_t endOfEveryText(const std::string& bytes, std::size_t from) {
-  constexpr std::size_t kWord = 4;
-  constexpr char kNulWord[kWord] = {};
-  for (std::size_t word = from - from % kWord; word + kWord <= bytes.size(); word += kWord) {
-    if (std::memcmp(bytes.data() + word, kNulWord, kWord) == 0) return word + kWord;
-  }
-  return std::string::npos;
-}
-
-// Past those four NUL bytes nothing of a text counts but whether its length is even, which
-// tells a mark-less UTF-16 text from an 8-bit one where its second character has both bytes
-// set. Where the text cut there loads alike at either length, the rest cannot change it.
-bool lengthCannotCount(const std::string& cut) {
-  const auto outcomeOf = [](const std::string& text) {
-    data::dom::xml::XmlSerializer serializer;
-    const bool loaded = serializer.parseData(text, false);
-    const data::dom::xml::LoadReport& report = serializer.getLoadReport();
-    return std::make_tuple(loaded, report.status, report.description, report.line, report.column);
-  };
-  return outcomeOf(cut) == outcomeOf(cut + 'x');
-}
-
 LoadOutcome judge(const data::dom::xml::LoadReport& report, bool loaded, bool strict) {
   LoadOutcome outcome;
   outcome.report = report;
@@ -73,9 +46,11 @@ LoadOutcome judge(const data::dom::xml::LoadReport& report, bool loaded, bool st
   return outcome;
 }
 
-LoadOutcome failedByTheTool(const std::string& problem) {
+LoadOutcome failedByTheTool(const std::string& problem,
+                            LoadStatus status = LoadStatus::kNothingLoaded) {
   LoadOutcome outcome;
   outcome.problem = problem;
+  outcome.report.status = status;
   outcome.report.description = problem;
   return outcome;
 }
@@ -116,17 +91,20 @@ Input readStandardInput() {
   }
   try {
     std::array<char, 1 << 16> buffer;
-    bool mayStop = true;
+    TextEnd end;
     for (;;) {
       const ssize_t got = ::read(STDIN_FILENO, buffer.data(), buffer.size());
       if (got > 0) {
-        const std::size_t scanned = input.text.size();
         input.text.append(buffer.data(), static_cast<std::size_t>(got));
-        const std::size_t end = mayStop ? endOfEveryText(input.text, scanned) : std::string::npos;
-        if (end == std::string::npos) continue;
-        mayStop = lengthCannotCount(input.text.substr(0, end));
-        if (!mayStop) continue;
-        input.text.resize(end);
+        const std::size_t length = end.endIn(input.text);
+        if (length != std::string::npos) {
+          input.text.resize(length);
+          break;
+        }
+        if (!end.tooLarge()) continue;
+        // The library would give this report for the whole text, whatever follows.
+        input.failure = "more lines, or a longer line, than TinyXML can count";
+        input.failureStatus = LoadStatus::kTooLarge;
         break;
       } else if (got == 0) {
         break;
@@ -146,7 +124,7 @@ LoadOutcome loadInput(data::dom::xml::XmlSerializer* serializer, const Input& in
                       bool emitSignals, bool strict) {
   if (!input.failure.empty()) {
     serializer->reset();
-    return failedByTheTool(input.failure);
+    return failedByTheTool(input.failure, input.failureStatus);
   }
   try {
     const auto start = std::chrono::steady_clock::now();

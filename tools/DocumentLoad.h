@@ -21,14 +21,17 @@ struct Input {
   /// Why the input cannot be loaded before the library sees it (standard input unreadable,
   /// a directory that could not be walked); empty otherwise.
   std::string failure;
+  /// The status the load report gives that failure: the library's for a text too large,
+  /// kNothingLoaded for one the tool met itself.
+  data::dom::xml::LoadStatus failureStatus = data::dom::xml::LoadStatus::kNothingLoaded;
 };
 
 /// Makes the Input for the file `name`.
 Input fileInput(const std::string& name);
 
-/// Makes the Input for "-": reads standard input to its end, or up to four NUL bytes at a
-/// multiple of four, which end its text in every encoding, where the length of the rest cannot
-/// change how it loads; or says why it cannot.
+/// Makes the Input for "-": reads standard input to its end, or up to where the library's
+/// reading of its text ends (see TextEnd), or until the library would refuse it as too large;
+/// or says why it cannot.
 Input readStandardInput();
 
 /// What loading one Input came to.
