@@ -90,13 +90,20 @@ class CheckRun {
     roots_.push_back(std::move(item));
   }
 
-  /// Starts up to `threads` workers; with none started, does all the work itself.
+  /// Starts up to `threads` workers; with none started, does all the work itself. A single
+  /// document is loaded on the calling thread: glibc grows the heap of another thread a page
+  /// at a time, a system call for every 4 KB the load takes (a second on a 3 GB tree), where
+  /// the main heap grows in steps of 128 KB.
   void start(unsigned threads) {
     pending_ = queue_.size();
     const bool walks =
         std::any_of(roots_.begin(), roots_.end(),
                     [](const std::unique_ptr<Item>& item) { return item->directory; });
     const std::size_t wanted = walks ? threads : std::min<std::size_t>(threads, pending_);
+    if (wanted <= 1 && !walks) {
+      work();
+      return;
+    }
     for (std::size_t i = 0; i < wanted; ++i) {
       try {
         workers_.emplace_back([this] { work(); });

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <new>
 
+#include <tolv/data/dom/xml/XmlNode.h>
+
 #include "Escaping.h"
 #include "TextEnd.h"
 
@@ -61,9 +63,16 @@ struct TreeStats {
   std::size_t depth = 0;
 };
 
+// An XmlNode counts its attributes without making their map, which a large tree would pay
+// for in memory.
+std::size_t attributeCount(const data::dom::INode& node) {
+  const auto* const xmlNode = dynamic_cast<const data::dom::xml::XmlNode*>(&node);
+  return xmlNode != nullptr ? xmlNode->getAttributeCount() : node.getAttributes().size();
+}
+
 void measure(const data::dom::INode& node, std::size_t depth, TreeStats* stats) {
   ++stats->elements;
-  stats->attributes += node.getAttributes().size();
+  stats->attributes += attributeCount(node);
   stats->depth = std::max(stats->depth, depth);
   for (const data::dom::NodePtr& child : node.getNodes()) measure(*child, depth + 1, stats);
 }

@@ -91,4 +91,28 @@ INSTANTIATE_TEST_SUITE_P(Exhaustions, CheckOutOfMemoryTest,
                            return std::string(param.param.name);
                          });
 
+// --stats counts attributes without making their maps, so that it costs no more memory than
+// the check: the map of an element of 1,024 attributes is the one allocation too large here.
+TEST(CheckStatsTest, CountsAttributesWithoutMakingTheirMaps) {
+  ScratchDir dir;
+  std::string element = "<wide";
+  for (int i = 0; i < 1024; ++i) element += " a" + std::to_string(i) + "='v'";
+  Options options;
+  options.mode = OutputMode::kCheck;
+  options.stats = true;
+  options.jobs = 1;
+  options.inputs = {dir.write("wide.xml", "<r>" + element + "/>" + element + "/></r>")};
+  std::ostringstream out;
+  std::ostringstream errors;
+  int failures = 0;
+  {
+    const FailingAllocations noMap(std::size_t{48} << 10);
+    EXPECT_EQ(checkDocuments(options, out, errors), 0U) << errors.str();
+    failures = noMap.failures();
+  }
+  EXPECT_EQ(failures, 0);
+  EXPECT_NE(errors.str().find(": 3 elements, 2048 attributes, depth 2, "), std::string::npos)
+      << errors.str();
+}
+
 }  // namespace
