@@ -11,6 +11,12 @@
 #include "Options.h"
 #include "TestHelpers.h"
 
+// TinyXML is not exception-safe: a node it has made but not yet linked into its document is
+// lost when a later allocation throws. LeakSanitizer is told of that, and of nothing else.
+extern "C" const char* __lsan_default_suppressions() {  // NOLINT(bugprone-reserved-identifier)
+  return "leak:libtinyxml\n";
+}
+
 namespace {
 
 using tolv::data::dom::test::ScratchDir;

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <new>
 #include <utility>
 
 #include "Transcoding.h"
@@ -58,18 +57,20 @@ constexpr std::size_t kUnknownSizePiece = std::size_t{64} << 10;
 // The buffer TinyXML will read, with room for the size given and one byte more, so that the
 // read that finds the end of a file of that size needs no larger one: the text is read once,
 // into its place. A file's size is a hint, not a limit: kernel and FUSE file systems give 0,
-// or a page, for files of any length, and a sparse file may claim more than memory holds, so
-// where so large a buffer cannot be had the reader starts with a piece and grows it as the
-// bytes come. Pages that are never read into cost nothing.
-char* firstBuffer(std::size_t sizeHint, PreparedText* text, std::size_t* capacity) {
-  *capacity = sizeHint == 0 ? kUnknownSizePiece : sizeHint + 1;
-  if (*capacity <= kPiece) return text->prepareBuffer(*capacity);
-  try {
-    return text->prepareBuffer(*capacity);
-  } catch (const std::bad_alloc&) {
+// or a page, for files of any length. A sparse file (fewer blocks than its size takes) may
+// claim more than memory holds while its text ends at a NUL byte early on, so it starts with
+// a piece and grows it as the bytes come.
+char* firstBuffer(const struct stat& status, PreparedText* text, std::size_t* capacity) {
+  const auto size = static_cast<std::size_t>(status.st_size);
+  const auto stored = static_cast<std::size_t>(status.st_blocks) * 512;
+  if (size == 0) {
+    *capacity = kUnknownSizePiece;
+  } else if (size > kPiece && stored + kPiece < size) {
     *capacity = kPiece;
-    return text->prepareBuffer(*capacity);
+  } else {
+    *capacity = size + 1;
   }
+  return text->prepareBuffer(*capacity);
 }
 
 // Doubles, or takes the rest of the size given (and the byte past it) where that is less.
@@ -111,9 +112,10 @@ std::size_t settledWidth(const char* buffer, std::size_t filled) {
 // Reads the bytes of `file` to its end, or up to the piece that ends its text: whatever
 // follows the first NUL byte of an 8-bit text, or the first NUL character of a wide one, is
 // no part of it. The encoding is told by the first bytes, which the first piece holds.
-LoadReport readPieces(int file, std::size_t sizeHint, PreparedText* text) {
+LoadReport readPieces(int file, const struct stat& status, PreparedText* text) {
+  const auto sizeHint = static_cast<std::size_t>(status.st_size);
   std::size_t capacity = 0;
-  char* buffer = firstBuffer(sizeHint, text, &capacity);
+  char* buffer = firstBuffer(status, text, &capacity);
   std::size_t filled = 0;
   std::size_t scanned = 0;
   for (;;) {
@@ -154,7 +156,7 @@ LoadReport readFile(const std::string& fileName, PreparedText* text) {
   const FileDescriptor file(::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (file.get() < 0 || ::fstat(file.get(), &status) != 0) return systemFailure(errno);
   if (!S_ISREG(status.st_mode)) return notRegular();
-  LoadReport read = readPieces(file.get(), static_cast<std::size_t>(status.st_size), text);
+  LoadReport read = readPieces(file.get(), status, text);
   if (read.status != LoadStatus::kLoaded) return read;
   if (wideEncodingOf(text->text(), text->size()) == WideEncoding::kNone) text->normalizeLineEnds();
   return read;

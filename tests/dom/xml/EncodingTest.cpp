@@ -247,8 +247,7 @@ TEST(WideEncodingTextTest, FileIsReadUpToItsFirstNulCharacter) {
     EXPECT_EQ(sparse.description, report.description);
     EXPECT_EQ(sparse.line, report.line);
     EXPECT_EQ(sparse.column, report.column);
-    // At most the buffer the file's size claims is refused; the text is read in pieces.
-    EXPECT_LE(noLargeBuffer.failures(), 1);
+    EXPECT_EQ(noLargeBuffer.failures(), 0);
   }
 }
 
