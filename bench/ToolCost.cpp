@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -52,7 +53,7 @@ Cost costOf(const std::vector<std::string>& arguments) {
 }
 
 std::string recordsFile(std::size_t bytes) {
-  const std::string path = "/tmp/tolv-data-tool-cost-" + std::to_string(::getpid()) + ".xml";
+  std::string path = "/tmp/tolv-data-tool-cost-" + std::to_string(::getpid()) + ".xml";
   std::ofstream out(path, std::ios::binary);
   out << "<?xml version='1.0'?>\n<records>\n";
   std::size_t written = 0;
@@ -72,14 +73,13 @@ std::string recordsFile(std::size_t bytes) {
 void printRow(const std::string& goal, double target, std::vector<double> ratios) {
   std::sort(ratios.begin(), ratios.end());
   const double median = ratios[ratios.size() / 2];
+  const std::string verdict =
+      median <= target
+          ? "met"
+          : "missed by " + std::to_string(std::lround((median / target - 1) * 100)) + "%";
   char line[512];
   std::snprintf(line, sizeof line, "| %s | %.2f | %.3f | %.3f - %.3f | %s |", goal.c_str(), target,
-                median, ratios.front(), ratios.back(),
-                median <= target
-                    ? "met"
-                    : ("missed by " +
-                       std::to_string(static_cast<int>((median / target - 1) * 100 + 0.5)) + "%")
-                          .c_str());
+                median, ratios.front(), ratios.back(), verdict.c_str());
   std::cout << line << '\n';
 }
 

@@ -2,8 +2,6 @@
 
 #include <tolv/data/dom/xml/XmlSerializer.h>
 
-#include <cstring>
-
 namespace tolv {
 namespace tools {
 namespace {
@@ -67,9 +65,8 @@ std::size_t TextEnd::endIn(const std::string& text) {
   if (width_ == 0) tellWidth(text);
   std::size_t end = std::string::npos;
   if (width_ == 1) {
-    const void* nul = std::memchr(text.data() + scanned_, '\0', text.size() - scanned_);
-    if (nul != nullptr)
-      end = static_cast<std::size_t>(static_cast<const char*>(nul) - text.data()) + 1;
+    const std::size_t nul = text.find('\0', scanned_);
+    if (nul != std::string::npos) end = nul + 1;
   } else {
     for (std::size_t unit = scanned_ - scanned_ % width_; unit + width_ <= text.size();
          unit += width_) {

@@ -13,7 +13,8 @@
 
 // TinyXML is not exception-safe: a node it has made but not yet linked into its document is
 // lost when a later allocation throws. LeakSanitizer is told of that, and of nothing else.
-extern "C" const char* __lsan_default_suppressions() {  // NOLINT(bugprone-reserved-identifier)
+extern "C" const char*
+__lsan_default_suppressions() {  // NOLINT(bugprone-reserved-identifier,readability-identifier-naming)
   return "leak:libtinyxml\n";
 }
 
