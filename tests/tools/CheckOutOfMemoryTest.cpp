@@ -3,6 +3,7 @@
 // document, names those that ran out of memory and ends.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 #include <string>
 
@@ -36,7 +37,7 @@ class CheckOutOfMemoryTest : public ::testing::TestWithParam<Exhaustion> {
  protected:
   void SetUp() override {
     ASSERT_FALSE(dir_.path().empty());
-    ASSERT_EQ(std::system(("mkdir -p '" + dir_.path() + "/walk/sub'").c_str()), 0);
+    std::filesystem::create_directories(dir_.path() + "/walk/sub");
     dir_.write("walk/a.xml", "<a x='1'><b/></a>");
     dir_.write("walk/sub/b.xml", "<b>text</b>");
     dir_.write("walk/c.xml", "<c>");
