@@ -40,7 +40,7 @@ CheckResult outOfMemory() {
   return result;
 }
 
-CheckResult checkOne(XmlSerializer* serializer, const Input& input, const Options& options) {
+CheckResult checkOne(XmlSerializer* serializer, Input& input, const Options& options) {
   CheckResult result;
   try {
     const LoadOutcome outcome = loadInput(serializer, input, false, options.strict);

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include <tolv/data/dom/xml/XmlNode.h>
 
@@ -30,6 +31,15 @@ std::string standardInputFailure(int error) {
   if (error == EBADF) return "standard input is closed";
   if (error == EISDIR) return "standard input is a directory";
   return std::string("standard input cannot be read: ") + std::strerror(error);
+}
+
+// Appends, keeping room for the 16 NUL bytes the library pads a text with when it takes the
+// string over, so that it need not copy it to a larger buffer; the capacity doubles.
+void appendWithRoom(std::string* text, const char* bytes, std::size_t size) {
+  constexpr std::size_t kPadding = 16;
+  const std::size_t needed = text->size() + size + kPadding;
+  if (needed > text->capacity()) text->reserve(std::max(needed, 2 * text->capacity()));
+  text->append(bytes, size);
 }
 
 LoadOutcome judge(const data::dom::xml::LoadReport& report, bool loaded, bool strict) {
@@ -104,7 +114,7 @@ Input readStandardInput() {
     for (;;) {
       const ssize_t got = ::read(STDIN_FILENO, buffer.data(), buffer.size());
       if (got > 0) {
-        input.text.append(buffer.data(), static_cast<std::size_t>(got));
+        appendWithRoom(&input.text, buffer.data(), static_cast<std::size_t>(got));
         const std::size_t length = end.endIn(input.text);
         if (length != std::string::npos) {
           input.text.resize(length);
@@ -129,21 +139,24 @@ Input readStandardInput() {
   return input;
 }
 
-LoadOutcome loadInput(data::dom::xml::XmlSerializer* serializer, const Input& input,
-                      bool emitSignals, bool strict) {
+LoadOutcome loadInput(data::dom::xml::XmlSerializer* serializer, Input& input, bool emitSignals,
+                      bool strict) {
   if (!input.failure.empty()) {
     serializer->reset();
     return failedByTheTool(input.failure, input.failureStatus);
   }
   try {
+    const std::size_t bytes = input.fromStandardInput ? input.text.size() : fileSize(input.name);
     const auto start = std::chrono::steady_clock::now();
-    const bool loaded = input.fromStandardInput ? serializer->parseData(input.text, emitSignals)
-                                                : serializer->parse(input.name, emitSignals);
+    // Standard input's text is handed over, so that the library parses it where it is.
+    const bool loaded = input.fromStandardInput
+                            ? serializer->parseData(std::move(input.text), emitSignals)
+                            : serializer->parse(input.name, emitSignals);
     const auto elapsed = std::chrono::steady_clock::now() - start;
     LoadOutcome outcome = judge(serializer->getLoadReport(), loaded, strict);
     if (outcome.verdict == LoadOutcome::Verdict::kFailed) serializer->reset();
     outcome.elapsed = elapsed;
-    outcome.bytes = input.fromStandardInput ? input.text.size() : fileSize(input.name);
+    outcome.bytes = bytes;
     return outcome;
   } catch (const std::bad_alloc&) {
     serializer->reset();

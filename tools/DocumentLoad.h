@@ -50,10 +50,11 @@ struct LoadOutcome {
 /**
  * Loads `input` with `serializer` and judges the load report: a partly loaded document is a
  * warning, or with `strict` a failure. Out of memory is a failure, with the serializer reset.
- * On anything but kFailed the serializer holds the document.
+ * On anything but kFailed the serializer holds the document. Standard input's text is handed
+ * to the library, which parses it in its own buffer: `input.text` is empty afterwards.
  */
-LoadOutcome loadInput(data::dom::xml::XmlSerializer* serializer, const Input& input,
-                      bool emitSignals, bool strict);
+LoadOutcome loadInput(data::dom::xml::XmlSerializer* serializer, Input& input, bool emitSignals,
+                      bool strict);
 
 /**
  * What to tell a person about a load, as a line with its line end: "NAME: reason" for a
