@@ -292,10 +292,20 @@ LoadReport walkFailure(WalkVerdict verdict, const TinyXmlReading& reading) {
   }
 }
 
+namespace {
+
+// A text without a character, its byte-order mark aside: a wide text's mark goes with its
+// transcoding, an 8-bit one's stays for TinyXML to skip.
+bool holdsNoCharacter(const PreparedText& text) {
+  return text.size() == 0 || (text.size() == 3 && std::memcmp(text.text(), "\xEF\xBB\xBF", 3) == 0);
+}
+
+}  // namespace
+
 LoadReport parseFailure(const TiXmlDocument& document, TinyXmlReading& reading) {
   if (reading.extent().blank) {
     return makeReport(LoadStatus::kEmpty,
-                      reading.text().size() == 0 ? "empty" : "nothing but white space");
+                      holdsNoCharacter(reading.text()) ? "empty" : "nothing but white space");
   }
   // TinyXML calls a text without any node "empty", even when it is not.
   if (!document.Error() || document.ErrorId() == TiXmlBase::TIXML_ERROR_DOCUMENT_EMPTY) {

@@ -82,6 +82,22 @@ bool XmlSerializer::parseData(const std::string& data, bool emitSignals) {
   return load(&text, "data_to_parse");
 }
 
+// The same as for a copied text, with the string itself as the text TinyXML reads; a wide
+// text goes once it is transcoded.
+bool XmlSerializer::parseData(std::string&& data, bool emitSignals) {
+  if (slotEffects_ != nullptr) return false;
+  const WideEncoding encoding = wideEncodingOf(data.data(), data.size());
+  if (encoding != WideEncoding::kNone) {
+    const std::string wide = std::move(data);
+    return parseData(wide, emitSignals);
+  }
+  if (document_) reset();
+  emitSignals_ = emitSignals;
+  PreparedText text;
+  text.adopt(std::move(data));
+  return load(&text, "data_to_parse");
+}
+
 bool XmlSerializer::refuse(LoadReport report) {
   reset();
   report_ = std::move(report);

@@ -119,6 +119,13 @@ class TOLV_DATA_EXPORT XmlSerializer : public ISerializer {
   /// as they are.
   bool parseData(const std::string& data, bool emitSignals) override;
   /**
+   * As parseData(const std::string&), taking the text over: an 8-bit text is parsed in the
+   * string's own buffer rather than a copy, so that a large text is held once (the string
+   * grows by the 16 NUL bytes TinyXML's reading needs, where its capacity has no room for
+   * them). `data` is left empty.
+   */
+  bool parseData(std::string&& data, bool emitSignals);
+  /**
    * Releases the serializer's share of the document and of the tree, and sets the report to
    * kNothingLoaded. Called from a slot, it also stops the running parse.
    */
