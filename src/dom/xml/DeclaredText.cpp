@@ -81,11 +81,13 @@ LoadReport DeclaredText::loaded(const TinyXmlReading& reading) const {
       (line < at.line || (line == at.line && column < at.column))) {
     return report;
   }
-  return makeReport(LoadStatus::kLoadedPartly,
-                    "the parameter entity reference " + subset_.unreadReference() +
-                        " is not read, as the library reads no external entity: the entity "
-                        "and attribute-list declarations after it are not applied",
-                    at.line, at.column);
+  return makeReport(
+      LoadStatus::kLoadedPartly,
+      "the parameter entity reference " + subset_.unreadReference() +
+          (subset_.unreadIsExternal() ? " is not read, as the library reads no external entity"
+                                      : " is not read, as nothing in the text declares it") +
+          ": the entity and attribute-list declarations after it are not applied",
+      at.line, at.column);
 }
 
 void DeclaredText::placeElements(TiXmlDocument& document, const TinyXmlReading& reading) const {

@@ -118,8 +118,12 @@ std::string InternalSubset::whyNotReplaced(const std::string& name) const {
     return "it is an external entity, and the library reads no external entity";
   }
   if (unreadOffset_ != kNever) {
-    return "nothing the library read declares it, as it reads no external entity such as " +
-           unreadReference_;
+    return unreadIsExternal_
+               ? "nothing the library read declares it, as it reads no external entity such as " +
+                     unreadReference_
+               : "nothing the library read declares it, as it does not apply the declarations "
+                 "after " +
+                     unreadReference_ + ", which nothing in the text declares";
   }
   if (externalDtd_) return "nothing in the text declares it, and the library reads no external DTD";
   return "nothing in the text declares it";
@@ -231,6 +235,7 @@ const char* InternalSubset::parameterReference(const char* p, const char* end, s
   if (unreadOffset_ != kNever) return next;
   const auto found = parameters_.find(entityName);
   if (found == parameters_.end() || found->second.external) {
+    unreadIsExternal_ = found != parameters_.end();
     noteUnread(p, static_cast<std::size_t>(next - p), origin);
     return next;
   }

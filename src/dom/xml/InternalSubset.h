@@ -78,6 +78,8 @@ class InternalSubset {
   std::size_t unreadReferenceOffset() const { return unreadOffset_; }
   /// That reference as written, "%name;".
   const std::string& unreadReference() const { return unreadReference_; }
+  /// That reference names an external parameter entity; else one nothing declares.
+  bool unreadIsExternal() const { return unreadIsExternal_; }
   /// Entity or attribute-list declarations came after it and were not applied.
   bool skippedDeclarations() const { return skipped_; }
   /// Parameter entities would grow the subset past kGrowthFactor times the text: reading
@@ -118,6 +120,7 @@ class InternalSubset {
   std::size_t bodyStart_ = kNever;
   std::size_t unreadOffset_ = kNever;
   std::string unreadReference_;
+  bool unreadIsExternal_ = false;
   bool externalDtd_ = false;
   bool skipped_ = false;
   // Bytes parameter entities may still bring in; the offset of the declaration or reference

@@ -348,6 +348,24 @@ INSTANTIATE_TEST_SUITE_P(
                    "external entity: the entity and attribute-list declarations after it are "
                    "not applied",
                    2, 1},
+        PartlyCase{"DeclarationsAfterAnUndeclaredParameterEntity",
+                   "<!DOCTYPE r [\n%p;<!ENTITY e 'x'>]><r>&e;</r>", LoadStatus::kLoadedPartly, "e;",
+                   "the parameter entity reference %p; is not read, as nothing in the text "
+                   "declares it: the entity and attribute-list declarations after it are not "
+                   "applied",
+                   2, 1},
+        PartlyCase{"EntityAnUndeclaredParameterEntityMayDeclare", "<!DOCTYPE r [%p;]>\n<r>&e;</r>",
+                   LoadStatus::kLoadedPartly, "e;",
+                   "the entity reference &e; is not expanded (nothing the library read declares "
+                   "it, as it does not apply the declarations after %p;, which nothing in the "
+                   "text declares): TinyXML keeps e; as text",
+                   2, 4},
+        PartlyCase{"EntityAnExternalParameterEntityMayDeclare",
+                   "<!DOCTYPE r [<!ENTITY % p SYSTEM 'p.ent'>%p;]>\n<r>&e;</r>",
+                   LoadStatus::kLoadedPartly, "e;",
+                   "the entity reference &e; is not expanded (nothing the library read declares "
+                   "it, as it reads no external entity such as %p;): TinyXML keeps e; as text",
+                   2, 4},
         PartlyCase{"UnreadParameterEntityWithNothingAfter",
                    "<!DOCTYPE r [<!ENTITY e 'x'><!ENTITY % p SYSTEM 'p.ent'>%p;]><r>&e;</r>",
                    LoadStatus::kLoaded, "x", "", 0, 0},
