@@ -328,6 +328,8 @@ std::string peakText(PeakGoal::Shape shape, std::size_t bytes) {
       return repeatedIn("<a><b/></a>\n", bytes);
     case PeakGoal::Shape::kText:
       return tolv::bench::textHeavy(bytes);
+    case PeakGoal::Shape::kLongText:
+      return repeatedIn("some words of text &amp; more\n", bytes);
     case PeakGoal::Shape::kRecords:
       return tolv::bench::attributeHeavy(bytes);
     default:

@@ -48,8 +48,9 @@ const std::vector<PeakGoal>& peakGoals() {
       {Shape::kEmptyElements, "`<a/>` repeated", 1.30, 1.30},
       {Shape::kNestedPairs, "`<a><b/></a>` repeated", 1.30, 1.30},
       {Shape::kText, "(b) text", 1.30, kNoTarget},
-      {Shape::kRecords, "records of 8 attributes", 1.40, 1.35},
-      {Shape::kWideElements, "elements of 1,024 attributes", 1.40, kNoTarget},
+      {Shape::kLongText, "one long text", 1.05, kNoTarget},
+      {Shape::kRecords, "records of 8 attributes", 1.30, 1.35},
+      {Shape::kWideElements, "elements of 1,024 attributes", 1.30, kNoTarget},
   };
   return goals;
 }

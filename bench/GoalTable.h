@@ -50,7 +50,7 @@ struct SlotGoal {
 /// The peak memory one load adds, parse() against TinyXML's LoadFile, without reading the
 /// tree and with every attribute map read.
 struct PeakGoal {
-  enum class Shape { kEmptyElements, kNestedPairs, kText, kRecords, kWideElements };
+  enum class Shape { kEmptyElements, kNestedPairs, kText, kLongText, kRecords, kWideElements };
   Shape shape;
   std::string name;
   double loadTarget;

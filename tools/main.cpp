@@ -2,6 +2,10 @@
 // notifications, what a path selects, or a check of many files.
 #include <unistd.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <cstring>
 #include <iostream>
@@ -243,8 +247,7 @@ ExitStatus printDocuments(const Options& options, Printer* printer) {
     if (printer->failed()) break;
     documents.setFile(name);
     try {
-      const Input input =
-          name == "-" ? tolv::tools::readStandardInput() : tolv::tools::fileInput(name);
+      Input input = name == "-" ? tolv::tools::readStandardInput() : tolv::tools::fileInput(name);
       const LoadOutcome outcome =
           tolv::tools::loadInput(&serializer, input, events, options.strict);
       printer->errors() << tolv::tools::outcomeLine(name, outcome);
@@ -297,6 +300,13 @@ ExitStatus run(const Options& options, Printer* printer) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#if defined(__GLIBC__)
+  // glibc raises its threshold for mapping a block of its own to the size of each mapped
+  // block freed, up to 32 MB: once standard input's buffer has grown past a few of them,
+  // TinyXML's large strings come from the heap and stay resident after they are freed, a
+  // second copy of a long text at the peak. A fixed threshold keeps them mapped and returned.
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
   std::ios::sync_with_stdio(false);
   Options options;
   std::string error;

@@ -132,17 +132,14 @@ INSTANTIATE_TEST_SUITE_P(
         // One that ends at a '>' before markup leaves no text behind.
         DroppedCase{"InstructionWithoutQuestionMarkBeforeMarkup", "<a><?pi>\n<b/></a>",
                     LoadStatus::kLoaded, "a(b)", "", 0, 0},
-        // TinyXML drops the '&' of every reference it does not expand, and reads on.
+        // TinyXML drops the '&' of every reference that is not replaced, and reads on.
         DroppedCase{"EntityDeclaredInTheSubset",
-                    "<!DOCTYPE a [<!ENTITY e \"<b/>\">]>\n<a>x &e;</a>", LoadStatus::kLoadedPartly,
-                    "a",
-                    "the entity reference &e; is not expanded: TinyXML reads no DTD, and keeps e; "
-                    "as text",
-                    2, 6},
+                    "<!DOCTYPE a [<!ENTITY e \"<b/>\">]>\n<a>x &e;</a>", LoadStatus::kLoaded,
+                    "a(b)", "", 0, 0},
         DroppedCase{"EntityInAnAttributeValue", "<a><b v='&#x41;&nbsp;'/></a>",
                     LoadStatus::kLoadedPartly, "a(b[v=Anbsp;])",
-                    "the entity reference &nbsp; is not expanded: TinyXML reads no DTD, and keeps "
-                    "nbsp; as text",
+                    "the entity reference &nbsp; is not expanded (nothing in the text declares "
+                    "it): TinyXML keeps nbsp; as text",
                     1, 16},
         DroppedCase{"BareAmpersand", "<a>x&y</a>", LoadStatus::kLoadedPartly, "a",
                     "TinyXML drops an '&' that starts no reference: &y", 1, 5},
