@@ -3,6 +3,8 @@
 // the README and the results files show them from its output.
 #include "GoalTable.h"
 
+#include <algorithm>
+
 namespace tolv {
 namespace bench {
 
@@ -53,6 +55,40 @@ const std::vector<PeakGoal>& peakGoals() {
       {Shape::kWideElements, "elements of 1,024 attributes", 1.30, kNoTarget},
   };
   return goals;
+}
+
+double unpairedTarget(UnpairedGoal goal) {
+  switch (goal) {
+    case UnpairedGoal::kParseVersusLoadFile:
+      return 1.25;
+    case UnpairedGoal::kPrepare:
+      return 0.03;
+    case UnpairedGoal::kFill:
+      return 0.05;
+    case UnpairedGoal::kHeapRecords:
+    case UnpairedGoal::kHeapNested:
+      return 1.50;
+    case UnpairedGoal::kHeapText:
+      return 1.20;
+    case UnpairedGoal::kPeakRealFile:
+      return 1.30;
+    case UnpairedGoal::kGrowth:
+      return 1.15;
+  }
+  return kNoTarget;
+}
+
+const CycleGoal& cycleGoal(GoalInput input) {
+  const auto& goals = cycleGoals();
+  return *std::find_if(goals.begin(), goals.end(),
+                       [input](const CycleGoal& goal) { return goal.input == input; });
+}
+
+const SlotGoal& slotGoal(GoalInput input, SlotGoalKind kind) {
+  const auto& goals = slotGoals();
+  return *std::find_if(goals.begin(), goals.end(), [input, kind](const SlotGoal& goal) {
+    return goal.input == input && goal.kind == kind;
+  });
 }
 
 }  // namespace bench

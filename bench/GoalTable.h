@@ -57,6 +57,25 @@ struct PeakGoal {
   double readTarget;
 };
 
+/// Goals that only the unpaired tables of tolv_data_bench check, read from their medians.
+enum class UnpairedGoal {
+  kParseVersusLoadFile,  ///< parse() of a file against TinyXML's LoadFile of it
+  kPrepare,              ///< the pre-pass and padded copy against TinyXML's parse
+  kFill,                 ///< (d)'s attribute map fill against TinyXML's parse of the element
+  kHeapRecords,          ///< heap of the loaded serializer against TinyXML's document, (a)
+  kHeapNested,           ///< the same on (c)
+  kHeapText,             ///< the same on (b)
+  kPeakRealFile,         ///< peak memory of parse() against LoadFile, the real file repeated
+  kGrowth,               ///< time per MB at the large size against the small one
+};
+
+/// The target of `goal`.
+double unpairedTarget(UnpairedGoal goal);
+
+/// The cycle goal of `input`; the slot goal of `input` and `kind`.
+const CycleGoal& cycleGoal(GoalInput input);
+const SlotGoal& slotGoal(GoalInput input, SlotGoalKind kind);
+
 /// The inputs on which the floor of the public attribute map is shown beside the read cycle.
 const std::vector<GoalInput>& mapFloorInputs();
 
