@@ -11,6 +11,7 @@
 #include "PreparedText.h"
 #include "SlotEffects.h"
 #include "Transcoding.h"
+#include "WellFormedReport.h"
 #include "tinyxml/TinyXmlReading.h"
 #include "tinyxml/WalkSkip.h"
 
@@ -90,6 +91,8 @@ bool XmlSerializer::refuse(LoadReport report) {
 // Every decision is recorded where it is taken: by the walk, by the count of lines and
 // columns, by TinyXML's document. Places are counted on failure only.
 bool XmlSerializer::load(PreparedText* text, const char* documentName) {
+  // Before the walk, which blanks a DOCTYPE's internal subset.
+  const WellFormedFault wellFormed = checkWellFormed(*text);
   TinyXmlReading reading(text);
   const bool walked = !walkCannotRefuse(*text, kMaxDepth, kMaxAttributes);
   if (walked) {
@@ -117,6 +120,7 @@ bool XmlSerializer::load(PreparedText* text, const char* documentName) {
   document_ = std::move(document);
   rootElement_ = root;
   report_ = walked || walkNow ? loadedReport(reading) : LoadReport{LoadStatus::kLoaded, {}, 0, 0};
+  report_ = withWellFormedness(std::move(report_), wellFormed, reading);
   // TinyXML's document keeps nothing of the text, so it goes before the tree is built: the
   // peak of a load is then the document with either the text or the tree, never all three.
   text->release();

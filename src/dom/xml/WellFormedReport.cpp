@@ -1,0 +1,31 @@
+#include "WellFormedReport.h"
+
+#include <string>
+#include <utility>
+
+#include "LoadReporting.h"
+
+namespace tolv {
+namespace data {
+namespace dom {
+namespace xml {
+
+LoadReport withWellFormedness(LoadReport report, const WellFormedFault& fault,
+                              const TinyXmlReading& reading) {
+  if (!fault.found()) return report;
+  const TinyXmlReading::Place place = reading.placeOf(fault.offset);
+  if (report.status == LoadStatus::kLoaded) {
+    return makeReport(LoadStatus::kNotWellFormed, fault.description, place.line, place.column);
+  }
+  if (report.status == LoadStatus::kLoadedPartly) {
+    report.description += "; the text is not well-formed XML either: " + fault.description +
+                          " (line " + std::to_string(place.line) + ", column " +
+                          std::to_string(place.column) + ")";
+  }
+  return report;
+}
+
+}  // namespace xml
+}  // namespace dom
+}  // namespace data
+}  // namespace tolv

@@ -1,0 +1,60 @@
+#ifndef TOLV_DATA_SRC_DOM_XML_WELLFORMED_CHARACTERRUNS_H
+#define TOLV_DATA_SRC_DOM_XML_WELLFORMED_CHARACTERRUNS_H
+
+#include "FastPaths.h"
+
+namespace tolv {
+namespace data {
+namespace dom {
+namespace xml {
+namespace wellformed {
+
+/// A byte that stands for itself in both XML versions, wherever text may stand: printable
+/// ASCII but DEL, and tab, LF and CR.
+inline bool isPlainAscii(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return (byte >= 0x20 && byte < 0x7F) || c == '\n' || c == '\t' || c == '\r';
+}
+
+/**
+ * Past the run at `p` of plain ASCII bytes other than `a`, `b` and `c`, 16 at a time: the
+ * check needs to look at each of those and at every other byte one by one. The text's NUL
+ * padding stops every run, so the loads stay inside the buffer.
+ */
+inline const char* skipPlainRun(const char* p, char a, char b, char c) {
+#ifdef TOLV_DATA_USE_SSE2
+  const __m128i below = _mm_set1_epi8(0x20);
+  const __m128i del = _mm_set1_epi8(0x7F);
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i tab = _mm_set1_epi8('\t');
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i stopA = _mm_set1_epi8(a);
+  const __m128i stopB = _mm_set1_epi8(b);
+  const __m128i stopC = _mm_set1_epi8(c);
+  for (;; p += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    // Signed, the bytes below 0x20 and those from 0x80 up are the ones less than 0x20.
+    const __m128i spaces = _mm_or_si128(_mm_cmpeq_epi8(bytes, lf),
+                                        _mm_or_si128(_mm_cmpeq_epi8(bytes, tab),
+                                                     _mm_cmpeq_epi8(bytes, cr)));
+    const __m128i odd = _mm_andnot_si128(spaces, _mm_cmplt_epi8(bytes, below));
+    const __m128i stops = _mm_or_si128(
+        _mm_or_si128(odd, _mm_cmpeq_epi8(bytes, del)),
+        _mm_or_si128(_mm_cmpeq_epi8(bytes, stopA),
+                     _mm_or_si128(_mm_cmpeq_epi8(bytes, stopB), _mm_cmpeq_epi8(bytes, stopC))));
+    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(stops));
+    if (mask != 0) return p + __builtin_ctz(mask);
+  }
+#else
+  while (isPlainAscii(*p) && *p != a && *p != b && *p != c) ++p;
+  return p;
+#endif
+}
+
+}  // namespace wellformed
+}  // namespace xml
+}  // namespace dom
+}  // namespace data
+}  // namespace tolv
+
+#endif  // TOLV_DATA_SRC_DOM_XML_WELLFORMED_CHARACTERRUNS_H

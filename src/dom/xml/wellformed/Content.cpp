@@ -1,0 +1,181 @@
+#include <algorithm>
+#include <cstring>
+
+#include "Checker.h"
+
+// element ::= EmptyElemTag | STag content ETag, read without recursion: the names of the open
+// elements stand on a stack, which their end tags must match.
+
+namespace tolv {
+namespace data {
+namespace dom {
+namespace xml {
+namespace wellformed {
+namespace {
+
+bool startsWith(const char* p, const char* prefix) {
+  return std::strncmp(p, prefix, std::strlen(prefix)) == 0;
+}
+
+// Up to this many attributes are compared pair by pair; more are sorted first.
+constexpr std::size_t kComparedPairwise = 16;
+
+}  // namespace
+
+bool Checker::element() {
+  bool empty = false;
+  if (!startTag(&empty)) return false;
+  while (!openElements_.empty()) {
+    if (!characterData()) return false;
+    bool read = true;
+    if (*p_ == '&') {
+      read = readReference(ReferenceSite::kContent);
+    } else if (*p_ == '\0') {
+      return fail(p_, "the element " + quoted(openElements_.back()) + " is never closed");
+    } else if (p_[1] == '/') {
+      read = endTag();
+    } else if (startsWith(p_, "<!--")) {
+      read = comment();
+    } else if (startsWith(p_, "<![CDATA[")) {
+      read = cdataSection();
+    } else if (p_[1] == '?') {
+      read = instruction();
+    } else if (p_[1] == '!') {
+      return fail(p_, "'<!' inside an element must start a comment or a CDATA section");
+    } else {
+      read = startTag(&empty);
+    }
+    if (!read) return false;
+  }
+  return true;
+}
+
+// STag ::= '<' Name (S Attribute)* S? '>', EmptyElemTag the same with '/>'.
+bool Checker::startTag(bool* empty) {
+  ++p_;
+  if (!isNameStartAt(p_) && static_cast<unsigned char>(*p_) < 0x80) {
+    return fail(p_ - 1, "'<' must start a tag, or be written &lt;");
+  }
+  std::string_view name;
+  if (!readName(&name, "an element name")) return false;
+  attributeNames_.clear();
+  for (;;) {
+    const bool spaced = skipSpace();
+    if (*p_ == '>') {
+      ++p_;
+      *empty = false;
+      openElements_.push_back(name);
+      break;
+    }
+    if (*p_ == '/') {
+      if (p_[1] != '>') return fail(p_, "'/' in a start tag must be followed by '>'");
+      p_ += 2;
+      *empty = true;
+      break;
+    }
+    if (*p_ == '\0') return fail(p_, "the start tag of " + quoted(name) + " never ends");
+    if (!isNameStartAt(p_)) {
+      return fail(p_, "a start tag holds its name, attributes and '>' or '/>', nothing else");
+    }
+    if (!spaced) return fail(p_, "attributes must be separated by white space");
+    if (!attribute()) return false;
+  }
+  return attributeNames_.size() < 2 || checkRepeatedAttributes();
+}
+
+// Attribute ::= Name Eq AttValue
+bool Checker::attribute() {
+  std::string_view name;
+  if (!readName(&name, "an attribute name")) return false;
+  attributeNames_.push_back(name);
+  skipSpace();
+  if (*p_ != '=') return fail(p_, "the attribute " + quoted(name) + " must have '=' and a value");
+  ++p_;
+  skipSpace();
+  if (*p_ != '"' && *p_ != '\'') {
+    return fail(p_, "the value of the attribute " + quoted(name) + " must be quoted");
+  }
+  return attributeValue(ReferenceSite::kAttributeValue);
+}
+
+// AttValue ::= '"' ([^<&"] | Reference)* '"' | "'" ([^<&'] | Reference)* "'"
+bool Checker::attributeValue(ReferenceSite site) {
+  const char* const start = p_;
+  const char quote = *p_++;
+  for (;;) {
+    p_ = skipPlainRun(p_, quote, '<', '&');
+    const char c = *p_;
+    if (c == quote) {
+      ++p_;
+      return true;
+    }
+    bool read = true;
+    if (c == '<') {
+      return fail(p_, "'<' may not stand in an attribute value: write &lt;");
+    } else if (c == '&') {
+      read = readReference(site);
+    } else if (c == '\0') {
+      return fail(start, "an attribute value never ends");
+    } else {
+      read = stepCharacter();
+    }
+    if (!read) return false;
+  }
+}
+
+// WFC Unique Att Spec. The first name in the tag that repeats an earlier one is named.
+bool Checker::checkRepeatedAttributes() {
+  const std::vector<std::string_view>& names = attributeNames_;
+  if (names.size() > kComparedPairwise) {
+    std::vector<std::string_view> sorted(names);
+    std::sort(sorted.begin(), sorted.end());
+    if (std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end()) return true;
+  }
+  for (std::size_t later = 1; later < names.size(); ++later) {
+    for (std::size_t earlier = 0; earlier < later; ++earlier) {
+      if (names[earlier] == names[later]) {
+        return fail(names[later].data(), "the attribute " + quoted(names[later]) +
+                                             " stands twice in one start tag");
+      }
+    }
+  }
+  return true;
+}
+
+// ETag ::= '</' Name S? '>', naming the element it closes.
+bool Checker::endTag() {
+  const char* const start = p_;
+  p_ += 2;
+  std::string_view name;
+  if (!readName(&name, "an end tag's name")) return false;
+  skipSpace();
+  if (*p_ != '>') return fail(p_, "an end tag holds only its name, and ends with '>'");
+  ++p_;
+  if (name != openElements_.back()) {
+    return fail(start, "the end tag " + quoted(name) + " does not match the start tag " +
+                           quoted(openElements_.back()));
+  }
+  openElements_.pop_back();
+  return true;
+}
+
+// CharData ::= [^<&]* - ([^<&]* ']]>' [^<&]*), up to the '<', '&' or NUL that ends it.
+bool Checker::characterData() {
+  for (;;) {
+    p_ = skipPlainRun(p_, '<', '&', ']');
+    const char c = *p_;
+    if (c == '<' || c == '&' || c == '\0') return true;
+    if (c == ']') {
+      if (startsWith(p_, "]]>")) return fail(p_, "']]>' may not stand in text");
+      ++p_;
+    } else if (!stepCharacter()) {
+      return false;
+    }
+  }
+}
+
+}  // namespace wellformed
+}  // namespace xml
+}  // namespace dom
+}  // namespace data
+}  // namespace tolv
