@@ -17,9 +17,12 @@ LoadReport withWellFormedness(LoadReport report, const WellFormedFault& fault,
   if (report.status == LoadStatus::kLoaded) {
     return makeReport(LoadStatus::kNotWellFormed, fault.description, place.line, place.column);
   }
-  if (report.status == LoadStatus::kLoadedPartly) {
-    report.description += "; the text is not well-formed XML either: " + fault.description +
-                          " (line " + std::to_string(place.line) + ", column " +
+  if (report.status != LoadStatus::kLoadedPartly) return report;
+  report.description += "; the text is not well-formed XML either: " + fault.description;
+  // The place goes with the words where it is not the report's own.
+  const LoadReport placed = makeReport(report.status, {}, place.line, place.column);
+  if (placed.line != report.line || placed.column != report.column) {
+    report.description += " (line " + std::to_string(place.line) + ", column " +
                           std::to_string(place.column) + ")";
   }
   return report;

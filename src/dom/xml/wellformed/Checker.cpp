@@ -149,7 +149,12 @@ bool Checker::readName(std::string_view* name, const char* what) {
     std::uint32_t c = 0;
     int length = 0;
     if (!decode(p_, &c, &length)) return stepCharacter();
-    if (utf8_ && !isWideNameChar(c)) break;
+    if (utf8_ && !isWideNameChar(c)) {
+      // Every name in markup ends at ASCII, or in XML 1.1 at a line end.
+      const bool lineEnd = version_ == XmlVersion::k11 && (c == 0x85 || c == 0x2028);
+      if (lineEnd || !isLiteralChar(c, version_)) break;
+      return fail(p_, "the character " + codePoint(c) + " cannot stand in a name");
+    }
     p_ += length;
   }
   if (name != nullptr) *name = std::string_view(start, static_cast<std::size_t>(p_ - start));
