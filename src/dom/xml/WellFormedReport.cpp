@@ -1,6 +1,5 @@
 #include "WellFormedReport.h"
 
-#include <string>
 #include <utility>
 
 #include "LoadReporting.h"
@@ -10,22 +9,13 @@ namespace data {
 namespace dom {
 namespace xml {
 
+// A load that kept content out of the tree says so first: what TinyXML dropped is mostly what
+// breaks XML's rules there too, and a text mended of it is checked again when loaded again.
 LoadReport withWellFormedness(LoadReport report, const WellFormedFault& fault,
                               const TinyXmlReading& reading) {
-  if (!fault.found()) return report;
+  if (!fault.found() || report.status != LoadStatus::kLoaded) return report;
   const TinyXmlReading::Place place = reading.placeOf(fault.offset);
-  if (report.status == LoadStatus::kLoaded) {
-    return makeReport(LoadStatus::kNotWellFormed, fault.description, place.line, place.column);
-  }
-  if (report.status != LoadStatus::kLoadedPartly) return report;
-  report.description += "; the text is not well-formed XML either: " + fault.description;
-  // The place goes with the words where it is not the report's own.
-  const LoadReport placed = makeReport(report.status, {}, place.line, place.column);
-  if (placed.line != report.line || placed.column != report.column) {
-    report.description += " (line " + std::to_string(place.line) + ", column " +
-                          std::to_string(place.column) + ")";
-  }
-  return report;
+  return makeReport(LoadStatus::kNotWellFormed, fault.description, place.line, place.column);
 }
 
 }  // namespace xml

@@ -12,8 +12,8 @@ namespace xml {
 
 /**
  * The report of a load that succeeded, told what the check of the text for XML's rules found:
- * kLoaded becomes kNotWellFormed with the fault's words and place; kLoadedPartly keeps its
- * own and adds the fault's. Call before the text of `reading` is released.
+ * kLoaded becomes kNotWellFormed with the fault's words and place; any other report stays as
+ * it is. Call before the text of `reading` is released.
  */
 LoadReport withWellFormedness(LoadReport report, const WellFormedFault& fault,
                               const TinyXmlReading& reading);

@@ -110,7 +110,8 @@ INSTANTIATE_TEST_SUITE_P(
                     2, 1},
         // One that ends at a '>' before markup leaves no text behind.
         DroppedCase{"InstructionWithoutQuestionMarkBeforeMarkup", "<a><?pi>\n<b/></a>",
-                    LoadStatus::kLoaded, "a(b)", "", 0, 0},
+                    LoadStatus::kNotWellFormed, "a(b)",
+                    "a processing instruction ends with '?>', not '>'", 1, 8},
         // TinyXML drops the '&' of every reference it does not expand, and reads on.
         DroppedCase{"EntityDeclaredInTheSubset",
                     "<!DOCTYPE a [<!ENTITY e \"<b/>\">]>\n<a>x &e;</a>", LoadStatus::kLoadedPartly,
@@ -175,7 +176,8 @@ INSTANTIATE_TEST_SUITE_P(
         DroppedCase{"AmpersandsTheTreeKeeps",
                     "<?xml version='1.0&x;'?><!DOCTYPE a [<!ENTITY e '&f;'>]><a v=x&y w='&quot;"
                     "&#65;'>&amp;&lt;&gt;&apos;<!-- &c; --><![CDATA[&d;]]></a>",
-                    LoadStatus::kLoaded, "a[v=x&y,w=\"A]", "", 0, 0},
+                    LoadStatus::kNotWellFormed, "a[v=x&y,w=\"A]",
+                    "the XML version must be 1.0 or 1.1, not '1.0&x;'", 1, 7},
         DroppedCase{"InstructionsAndCommentsChangeNothing",
                     "<?pi?><!-- c --><!DOCTYPE a><a><?pi x?><?xml-stylesheet href='s'?><!-- c "
                     "--><b/></a><?pi?><?xml-stylesheet?><!-- c -->",

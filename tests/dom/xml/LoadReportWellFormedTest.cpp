@@ -196,33 +196,17 @@ INSTANTIATE_TEST_SUITE_P(
                   "and parameter-entity references",
                   1, 15}));
 
-// Where TinyXML also keeps content out of the tree, that stays the status, and the fault of
-// XML is told after it.
+// Where TinyXML also keeps content out of the tree, that is what the report tells, wherever
+// the text first breaks XML's rules.
 INSTANTIATE_TEST_SUITE_P(
     AlsoPartly, NotWellFormedTest,
     ::testing::Values(
         FaultCase{"UndeclaredEntity", "<a>x\n&e;</a>", LoadStatus::kLoadedPartly, "a",
                   "the entity reference &e; is not expanded: TinyXML reads no DTD, and keeps e; as "
-                  "text; the text is not well-formed XML either: the entity 'e' is referenced but "
-                  "never declared",
+                  "text",
                   2, 1},
-        FaultCase{"UnparsedEntityInText",
-                  "<!DOCTYPE a [<!NOTATION n SYSTEM 'n'><!ENTITY e SYSTEM 'e' NDATA n>]><a>&e;</a>",
-                  LoadStatus::kLoadedPartly, "a",
-                  "the entity reference &e; is not expanded: TinyXML reads no DTD, and keeps e; as "
-                  "text; the text is not well-formed XML either: the unparsed entity 'e' cannot be "
-                  "referenced in text",
-                  1, 73},
-        FaultCase{"CdataAfterRoot", "<a/>\n<!--c--><![CDATA[x]]>", LoadStatus::kLoadedPartly,
-                  "a",
-                  "text after the root element is not part of the tree; the text is not "
-                  "well-formed XML either: a CDATA section may stand only inside the root element",
-                  2, 9},
-        FaultCase{"EarlierFaultKeepsItsPlace", "<a>]]></a>\n<![CDATA[x]]>",
-                  LoadStatus::kLoadedPartly, "a",
-                  "text after the root element is not part of the tree; the text is not "
-                  "well-formed XML either: ']]>' may not stand in text (line 1, column 4)",
-                  2, 1}));
+        FaultCase{"EarlierFault", "<a>]]></a>\n<![CDATA[x]]>", LoadStatus::kLoadedPartly, "a",
+                  "text after the root element is not part of the tree", 2, 1}));
 
 class StaysLoadedTest : public ::testing::TestWithParam<FaultCase> {};
 

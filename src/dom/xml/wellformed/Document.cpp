@@ -188,6 +188,7 @@ bool Checker::instruction() {
                            " is reserved: 'xml' in any case is");
   }
   if (skipKeyword("?>")) return true;
+  if (*p_ == '>') return fail(p_, "a processing instruction ends with '?>', not '>'");
   if (!requireSpace("a processing instruction's target")) return false;
   for (;;) {
     p_ = skipPlainRun(p_, '?', '?', '?');
