@@ -40,6 +40,7 @@ tolv_data_add_internal(tolv_data_prepared_text
   "${PROJECT_SOURCE_DIR}/src/dom/xml/wellformed/Content.cpp"
   "${PROJECT_SOURCE_DIR}/src/dom/xml/wellformed/Document.cpp"
   "${PROJECT_SOURCE_DIR}/src/dom/xml/wellformed/Dtd.cpp"
+  "${PROJECT_SOURCE_DIR}/src/dom/xml/wellformed/FastTags.cpp"
   "${PROJECT_SOURCE_DIR}/src/dom/xml/wellformed/DtdModels.cpp")
 target_include_directories(tolv_data_prepared_text PUBLIC "${PROJECT_SOURCE_DIR}/src/dom/xml")
 target_link_libraries(tolv_data_prepared_text PRIVATE PkgConfig::TINYXML)

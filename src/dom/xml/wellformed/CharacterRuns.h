@@ -1,7 +1,11 @@
 #ifndef TOLV_DATA_SRC_DOM_XML_WELLFORMED_CHARACTERRUNS_H
 #define TOLV_DATA_SRC_DOM_XML_WELLFORMED_CHARACTERRUNS_H
 
+#include <cstddef>
+#include <cstring>
+
 #include "FastPaths.h"
+#include "XmlCharacters.h"
 
 namespace tolv {
 namespace data {
@@ -11,9 +15,17 @@ namespace wellformed {
 
 /// A byte that stands for itself in both XML versions, wherever text may stand: printable
 /// ASCII but DEL, and tab, LF and CR.
-inline bool isPlainAscii(char c) {
-  const auto byte = static_cast<unsigned char>(c);
-  return (byte >= 0x20 && byte < 0x7F) || c == '\n' || c == '\t' || c == '\r';
+inline bool isPlainAscii(char c) { return hasClass(c, kPlain); }
+
+/**
+ * Whether the text at `p` starts with the literal `prefix`, compared whole: the text's NUL
+ * padding of 16 bytes keeps the load inside the buffer wherever the text ends, and a
+ * comparison of a known length is inlined.
+ */
+template <std::size_t Size>
+inline bool startsWith(const char* p, const char (&prefix)[Size]) {
+  static_assert(Size <= 16, "the padding holds the load");
+  return std::memcmp(p, prefix, Size - 1) == 0;
 }
 
 /**
@@ -22,6 +34,13 @@ inline bool isPlainAscii(char c) {
  * padding stops every run, so the loads stay inside the buffer.
  */
 inline const char* skipPlainRun(const char* p, char a, char b, char c) {
+  // Most runs in tags are short: a byte loop over their first bytes is quicker than a block.
+  // The bytes of kRun stop none of the callers' runs.
+  const bool stopsBreakRuns = !hasClass(a, kRun) && !hasClass(b, kRun) && !hasClass(c, kRun);
+  for (const char* const end = p + 8; p != end; ++p) {
+    if (stopsBreakRuns && hasClass(*p, kRun)) continue;
+    if (!isPlainAscii(*p) || *p == a || *p == b || *p == c) return p;
+  }
 #ifdef TOLV_DATA_USE_SSE2
   const __m128i below = _mm_set1_epi8(0x20);
   const __m128i del = _mm_set1_epi8(0x7F);

@@ -82,11 +82,7 @@ bool Checker::decode(const char* p, std::uint32_t* c, int* length) const {
   return true;
 }
 
-bool Checker::stepCharacter() {
-  if (isPlainAscii(*p_)) {
-    ++p_;
-    return true;
-  }
+bool Checker::stepWideCharacter() {
   std::uint32_t c = 0;
   int length = 0;
   if (!decode(p_, &c, &length)) {
@@ -105,12 +101,11 @@ bool Checker::stepCharacter() {
 }
 
 // XML 1.1 reads NEL and U+2028 as line ends, and so as white space.
-bool Checker::skipSpace() {
-  const char* const start = p_;
+bool Checker::skipLineEnds(const char* start) {
   for (;;) {
     if (isSpace(*p_)) {
       ++p_;
-    } else if (version_ == XmlVersion::k11 && utf8_ &&
+    } else if (utf8_ &&
                (std::strncmp(p_, "\xC2\x85", 2) == 0 ||
                 std::strncmp(p_, "\xE2\x80\xA8", 3) == 0)) {
       p_ += p_[0] == '\xC2' ? 2 : 3;
@@ -132,22 +127,20 @@ bool Checker::isNameStartAt(const char* p) const {
   return decode(p, &c, &length) && (!utf8_ || isWideNameStart(c));
 }
 
-bool Checker::readName(std::string_view* name, const char* what) {
+bool Checker::readWideName(std::string_view* name, const char* what) {
   const char* const start = p_;
   if (!isNameStartAt(p_)) {
     if (static_cast<unsigned char>(*p_) >= 0x80 && !stepCharacter()) return false;
     p_ = start;
     return fail(p_, std::string(what) + " must start with a letter, '_' or ':'");
   }
+  std::uint32_t c = 0;
+  int length = 1;
+  if (static_cast<unsigned char>(*p_) >= 0x80) decode(p_, &c, &length);
+  p_ += length;
   for (;;) {
-    const auto byte = static_cast<unsigned char>(*p_);
-    if (byte < 0x80) {
-      if (!isAsciiNameChar(byte)) break;
-      ++p_;
-      continue;
-    }
-    std::uint32_t c = 0;
-    int length = 0;
+    while (isAsciiNameChar(static_cast<unsigned char>(*p_))) ++p_;
+    if (static_cast<unsigned char>(*p_) < 0x80) break;
     if (!decode(p_, &c, &length)) return stepCharacter();
     if (utf8_ && !isWideNameChar(c)) {
       // Every name in markup ends at ASCII, or in XML 1.1 at a line end.
@@ -237,8 +230,8 @@ bool Checker::checkEntityReference(const char* start, std::string_view name,
   }
   // An entity value's references are read when the entity is used, not where it is declared.
   if (site == ReferenceSite::kEntityValue) return true;
-  const auto found = entities_.find(name);
-  if (found == entities_.end()) {
+  const auto found = entities_ ? entities_->find(name) : decltype(entities_->find(name))();
+  if (!entities_ || found == entities_->end()) {
     if (site == ReferenceSite::kDefaultValue) {
       if (undeclaredInDefault_ == nullptr) undeclaredInDefault_ = start, undeclaredName_ = name;
       return true;

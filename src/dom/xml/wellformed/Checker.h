@@ -2,12 +2,14 @@
 #define TOLV_DATA_SRC_DOM_XML_WELLFORMED_CHECKER_H
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "CharacterRuns.h"
+#include "NameList.h"
 #include "WellFormedCheck.h"
 #include "XmlCharacters.h"
 
@@ -46,13 +48,50 @@ class Checker {
   static std::string quoted(std::string_view name);
 
   // Characters and names (Checker.cpp).
-  bool stepCharacter();
+  // The common case inline, where the loops of tags and text call them; the rest out of line.
+  bool stepCharacter() {
+    if (!isPlainAscii(*p_)) return stepWideCharacter();
+    ++p_;
+    return true;
+  }
+  // Loops run on a local pointer: p_ would be stored at every step, as a char read may alias
+  // it.
+  bool skipSpace() {
+    const char* const start = p_;
+    const char* p = start;
+    while (isSpace(*p)) ++p;
+    p_ = p;
+    if (static_cast<unsigned char>(*p) >= 0x80 && version_ == XmlVersion::k11) {
+      return skipLineEnds(start);
+    }
+    return p != start;
+  }
+  bool readName(std::string_view* name, const char* what) {
+    const char* const start = p_;
+    if (isAsciiNameStart(static_cast<unsigned char>(*start))) {
+      const char* p = start + 1;
+      while (isAsciiNameChar(static_cast<unsigned char>(*p))) ++p;
+      if (static_cast<unsigned char>(*p) < 0x80) {
+        p_ = p;
+        if (name != nullptr) *name = std::string_view(start, static_cast<std::size_t>(p - start));
+        return true;
+      }
+    }
+    return readWideName(name, what);
+  }
+  bool stepWideCharacter();
+  bool skipLineEnds(const char* start);
+  bool readWideName(std::string_view* name, const char* what);
   bool decode(const char* p, std::uint32_t* c, int* length) const;
-  bool skipSpace();
   bool requireSpace(const char* where);
-  bool readName(std::string_view* name, const char* what);
   bool readNmtoken(const char* what);
   bool skipKeyword(const char* word);
+  template <std::size_t Size>
+  bool skipKeyword(const char (&word)[Size]) {
+    if (!startsWith(p_, word)) return false;
+    p_ += Size - 1;
+    return true;
+  }
   bool isNameStartAt(const char* p) const;
   bool readReference(ReferenceSite site);
   bool checkCharacterReference(const char* start, std::uint32_t* value = nullptr);
@@ -76,6 +115,11 @@ class Checker {
   bool endTag();
   bool characterData();
   bool checkRepeatedAttributes();
+  bool fastStartTag(bool* empty);
+  bool fastEndTag();
+  void noteAttribute(const NameRef& name);
+  void clearAttributes();
+  bool keysRepeat() const;
 
   // The DOCTYPE and its internal subset (Dtd.cpp).
   bool doctype();
@@ -120,9 +164,14 @@ class Checker {
   // the whole subset tells whether undeclared entities are a fault.
   const char* undeclaredInDefault_ = nullptr;
   std::string_view undeclaredName_;
-  std::unordered_map<std::string_view, EntityFacts> entities_;
-  std::vector<std::string_view> openElements_;
-  std::vector<std::string_view> attributeNames_;
+  // Made at the first entity declaration.
+  std::unique_ptr<std::unordered_map<std::string_view, EntityFacts>> entities_;
+  NameList openElements_;
+  NameList attributeNames_;
+  // Two bits for each attribute name of the tag, which only a repeated name or a rare
+  // coincidence finds set already.
+  std::uint64_t attributeBloom_ = 0;
+  bool attributeMaybeRepeated_ = false;
 };
 
 }  // namespace wellformed

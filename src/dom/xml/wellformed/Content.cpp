@@ -1,5 +1,8 @@
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "Checker.h"
 
@@ -13,10 +16,6 @@ namespace xml {
 namespace wellformed {
 namespace {
 
-bool startsWith(const char* p, const char* prefix) {
-  return std::strncmp(p, prefix, std::strlen(prefix)) == 0;
-}
-
 // Up to this many attributes are compared pair by pair; more are sorted first.
 constexpr std::size_t kComparedPairwise = 16;
 
@@ -28,10 +27,12 @@ bool Checker::element() {
   while (!openElements_.empty()) {
     if (!characterData()) return false;
     bool read = true;
-    if (*p_ == '&') {
+    if (*p_ == '<' && isAsciiNameStart(static_cast<unsigned char>(p_[1]))) {
+      read = startTag(&empty);
+    } else if (*p_ == '&') {
       read = readReference(ReferenceSite::kContent);
     } else if (*p_ == '\0') {
-      return fail(p_, "the element " + quoted(openElements_.back()) + " is never closed");
+      return fail(p_, "the element " + quoted(openElements_.back().view()) + " is never closed");
     } else if (p_[1] == '/') {
       read = endTag();
     } else if (startsWith(p_, "<!--")) {
@@ -52,19 +53,20 @@ bool Checker::element() {
 
 // STag ::= '<' Name (S Attribute)* S? '>', EmptyElemTag the same with '/>'.
 bool Checker::startTag(bool* empty) {
+  if (fastStartTag(empty)) return !fault_.found();
   ++p_;
   if (!isNameStartAt(p_) && static_cast<unsigned char>(*p_) < 0x80) {
     return fail(p_ - 1, "'<' must start a tag, or be written &lt;");
   }
   std::string_view name;
   if (!readName(&name, "an element name")) return false;
-  attributeNames_.clear();
+  clearAttributes();
   for (;;) {
     const bool spaced = skipSpace();
     if (*p_ == '>') {
       ++p_;
       *empty = false;
-      openElements_.push_back(name);
+      openElements_.push(nameRef(name));
       break;
     }
     if (*p_ == '/') {
@@ -80,14 +82,14 @@ bool Checker::startTag(bool* empty) {
     if (!spaced) return fail(p_, "attributes must be separated by white space");
     if (!attribute()) return false;
   }
-  return attributeNames_.size() < 2 || checkRepeatedAttributes();
+  return !attributeMaybeRepeated_ || checkRepeatedAttributes();
 }
 
 // Attribute ::= Name Eq AttValue
 bool Checker::attribute() {
   std::string_view name;
   if (!readName(&name, "an attribute name")) return false;
-  attributeNames_.push_back(name);
+  noteAttribute(nameRef(name));
   skipSpace();
   if (*p_ != '=') return fail(p_, "the attribute " + quoted(name) + " must have '=' and a value");
   ++p_;
@@ -123,27 +125,46 @@ bool Checker::attributeValue(ReferenceSite site) {
   }
 }
 
-// WFC Unique Att Spec. The first name in the tag that repeats an earlier one is named.
+// WFC Unique Att Spec. The first name in the tag that repeats an earlier one is named. Many
+// attributes are sorted by their keys first, which finds that none repeats in n log n.
 bool Checker::checkRepeatedAttributes() {
-  const std::vector<std::string_view>& names = attributeNames_;
-  if (names.size() > kComparedPairwise) {
-    std::vector<std::string_view> sorted(names);
-    std::sort(sorted.begin(), sorted.end());
-    if (std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end()) return true;
-  }
+  const NameList& names = attributeNames_;
+  if (names.size() > kComparedPairwise && !keysRepeat()) return true;
   for (std::size_t later = 1; later < names.size(); ++later) {
     for (std::size_t earlier = 0; earlier < later; ++earlier) {
       if (names[earlier] == names[later]) {
-        return fail(names[later].data(), "the attribute " + quoted(names[later]) +
-                                             " stands twice in one start tag");
+        return fail(names[later].data, "the attribute " + quoted(names[later].view()) +
+                                           " stands twice in one start tag");
       }
     }
   }
   return true;
 }
 
+// Whether two of the tag's names are equal, found by sorting their hashes; only a real
+// repetition sends the tag to the comparison of every pair, which names the first.
+bool Checker::keysRepeat() const {
+  std::vector<std::pair<std::uint64_t, std::size_t>> hashes(attributeNames_.size());
+  for (std::size_t i = 0; i < hashes.size(); ++i) {
+    std::uint64_t hash = 14695981039346656037u;
+    for (const char c : attributeNames_[i].view()) {
+      hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211u;
+    }
+    hashes[i] = {hash, i};
+  }
+  std::sort(hashes.begin(), hashes.end());
+  for (std::size_t i = 1; i < hashes.size(); ++i) {
+    if (hashes[i].first == hashes[i - 1].first &&
+        attributeNames_[hashes[i].second] == attributeNames_[hashes[i - 1].second]) {
+      return true;
+    }
+  }
+  return false;
+}
+
 // ETag ::= '</' Name S? '>', naming the element it closes.
 bool Checker::endTag() {
+  if (fastEndTag()) return true;
   const char* const start = p_;
   p_ += 2;
   std::string_view name;
@@ -151,11 +172,11 @@ bool Checker::endTag() {
   skipSpace();
   if (*p_ != '>') return fail(p_, "an end tag holds only its name, and ends with '>'");
   ++p_;
-  if (name != openElements_.back()) {
+  if (nameRef(name) != openElements_.back()) {
     return fail(start, "the end tag " + quoted(name) + " does not match the start tag " +
-                           quoted(openElements_.back()));
+                           quoted(openElements_.back().view()));
   }
-  openElements_.pop_back();
+  openElements_.pop();
   return true;
 }
 

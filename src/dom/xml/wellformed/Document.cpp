@@ -12,10 +12,6 @@ namespace xml {
 namespace wellformed {
 namespace {
 
-bool startsWith(const char* p, const char* prefix) {
-  return std::strncmp(p, prefix, std::strlen(prefix)) == 0;
-}
-
 // "<?xml" followed by white space or the '?' of "?>": the XML declaration, or a processing
 // instruction with its reserved target.
 bool isDeclarationStart(const char* p) {

@@ -13,10 +13,6 @@ namespace xml {
 namespace wellformed {
 namespace {
 
-bool startsWith(const char* p, const char* prefix) {
-  return std::strncmp(p, prefix, std::strlen(prefix)) == 0;
-}
-
 // PubidChar ::= #x20 | #xD | #xA | [a-zA-Z0-9] | [-'()+,./:=?;!*#@$_%]
 bool isPublicIdChar(char c) {
   return c == ' ' || c == '\r' || c == '\n' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
@@ -149,7 +145,9 @@ bool Checker::entityDeclaration() {
   }
   if (!declarationEnd(where)) return false;
   // The first declaration of an entity binds it.
-  if (!parameter) entities_.emplace(name, facts);
+  if (parameter) return true;
+  if (!entities_) entities_.reset(new std::unordered_map<std::string_view, EntityFacts>());
+  entities_->emplace(name, facts);
   return true;
 }
 

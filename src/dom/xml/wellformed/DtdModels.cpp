@@ -12,10 +12,6 @@ namespace xml {
 namespace wellformed {
 namespace {
 
-bool startsWith(const char* p, const char* prefix) {
-  return std::strncmp(p, prefix, std::strlen(prefix)) == 0;
-}
-
 // Groups nested deeper than this are not checked; no real model comes near it.
 constexpr int kDeepestGroup = 256;
 

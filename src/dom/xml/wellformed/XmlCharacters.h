@@ -63,16 +63,48 @@ inline bool isWideNameChar(std::uint32_t c) {
          c == 0x2040;
 }
 
-/// NameStartChar and NameChar among ASCII bytes.
-inline bool isAsciiNameStart(unsigned char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':';
-}
-inline bool isAsciiNameChar(unsigned char c) {
-  return isAsciiNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
+/// What an ASCII byte is to the grammar, as bits of kAsciiClasses.
+enum AsciiClass : unsigned char {
+  kNameStart = 1,
+  kNameChar = 2,
+  kSpace = 4,
+  /// Stands for itself in text and values in both versions: printable ASCII but DEL, tab,
+  /// LF and CR.
+  kPlain = 8,
+  /// Plain, and no byte that ends or interrupts a run of text or of a quoted value: neither
+  /// '<', '&', ']' nor a quote.
+  kRun = 16,
+};
+
+constexpr unsigned char asciiClassOf(unsigned char c) {
+  const bool start = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':';
+  const bool name = start || (c >= '0' && c <= '9') || c == '-' || c == '.';
+  const bool space = c == ' ' || c == '\n' || c == '\t' || c == '\r';
+  const bool plain = (c >= 0x20 && c < 0x7F) || c == '\n' || c == '\t' || c == '\r';
+  const bool run = plain && c != '<' && c != '&' && c != ']' && c != '"' && c != '\'';
+  return static_cast<unsigned char>((start ? kNameStart : 0) | (name ? kNameChar : 0) |
+                                    (space ? kSpace : 0) | (plain ? kPlain : 0) |
+                                    (run ? kRun : 0));
 }
 
+/// The classes of every byte value; none for those from 0x80 up, which take a decoding.
+struct AsciiClasses {
+  unsigned char of[256] = {};
+  constexpr AsciiClasses() {
+    for (unsigned c = 0; c < 0x80; ++c) of[c] = asciiClassOf(static_cast<unsigned char>(c));
+  }
+};
+inline constexpr AsciiClasses kAsciiClasses{};
+
+inline bool hasClass(char c, AsciiClass wanted) {
+  return (kAsciiClasses.of[static_cast<unsigned char>(c)] & wanted) != 0;
+}
+
+inline bool isAsciiNameStart(unsigned char c) { return hasClass(static_cast<char>(c), kNameStart); }
+inline bool isAsciiNameChar(unsigned char c) { return hasClass(static_cast<char>(c), kNameChar); }
+
 /// S: the four characters XML counts as white space.
-inline bool isSpace(char c) { return c == ' ' || c == '\n' || c == '\t' || c == '\r'; }
+inline bool isSpace(char c) { return hasClass(c, kSpace); }
 
 }  // namespace wellformed
 }  // namespace xml
