@@ -90,9 +90,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "the character U+0001 is not allowed in XML", 1, 4},
         FaultCase{"ControlInValue", "<a\n b='x\x1F'/>", kNotWellFormed, "a[b=x\x1F]",
                   "the character U+001F is not allowed in XML", 2, 6},
-        FaultCase{"RestrictedInXml11", "<?xml version='1.1'?><a>\xC2\x80</a>", kNotWellFormed,
-                  "a", "the character U+0080 may stand in XML 1.1 only as a character reference",
-                  1, 25},
+        FaultCase{"RestrictedInXml11", "<?xml version='1.1'?><a>\xC2\x80</a>", kNotWellFormed, "a",
+                  "the character U+0080 may stand in XML 1.1 only as a character reference", 1, 25},
         FaultCase{"ReferenceToControlInXml10", "<a>x&#1;</a>", kNotWellFormed, "a",
                   "the character reference &#1; names a character not allowed in XML", 1, 5},
         FaultCase{"ReferenceToSurrogate", "<a b='&#xD800;'/>", kNotWellFormed, "a[b=\xED\xA0\x80]",
@@ -103,13 +102,12 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     Names, NotWellFormedTest,
     ::testing::Values(
-        FaultCase{"ElementNameStartsWithCombiningMark", "<\xCC\x80x/>", kNotWellFormed,
-                  "\xCC\x80x", "an element name must start with a letter, '_' or ':'", 1, 2},
+        FaultCase{"ElementNameStartsWithCombiningMark", "<\xCC\x80x/>", kNotWellFormed, "\xCC\x80x",
+                  "an element name must start with a letter, '_' or ':'", 1, 2},
         FaultCase{"QuestionMarkInName", "<a\xCD\xBE/>", kNotWellFormed, "a\xCD\xBE",
                   "the character U+037E cannot stand in a name", 1, 3},
         FaultCase{"InstructionWithoutTarget", "<a><? x?></a>", kNotWellFormed, "a",
-                  "a processing instruction's target must start with a letter, '_' or ':'", 1,
-                  6}));
+                  "a processing instruction's target must start with a letter, '_' or ':'", 1, 6}));
 
 INSTANTIATE_TEST_SUITE_P(
     Declaration, NotWellFormedTest,
@@ -124,17 +122,16 @@ INSTANTIATE_TEST_SUITE_P(
                   "the XML version must be 1.0 or 1.1, not '2.0'", 1, 7},
         FaultCase{"EncodingNameStartsWithDigit", "<?xml version='1.0' encoding='8bit'?><a/>",
                   kNotWellFormed, "a", "the encoding name '8bit' is not a valid name", 1, 21},
-        FaultCase{"StandaloneMaybe", "<?xml version='1.0' standalone='maybe'?><a/>",
-                  kNotWellFormed, "a", "standalone must be 'yes' or 'no'", 1, 21},
+        FaultCase{"StandaloneMaybe", "<?xml version='1.0' standalone='maybe'?><a/>", kNotWellFormed,
+                  "a", "standalone must be 'yes' or 'no'", 1, 21},
         FaultCase{"EncodingAfterStandalone",
-                  "<?xml version='1.0' standalone='no' encoding='UTF-8'?><a/>", kNotWellFormed,
-                  "a",
+                  "<?xml version='1.0' standalone='no' encoding='UTF-8'?><a/>", kNotWellFormed, "a",
                   "the XML declaration names version, encoding and standalone in that order, "
                   "each at most once",
                   1, 37},
-        FaultCase{"PartsWithoutSpace", "<?xml version='1.0'encoding='UTF-8'?><a/>",
-                  kNotWellFormed, "a",
-                  "the parts of the XML declaration must be separated by white space", 1, 20}));
+        FaultCase{"PartsWithoutSpace", "<?xml version='1.0'encoding='UTF-8'?><a/>", kNotWellFormed,
+                  "a", "the parts of the XML declaration must be separated by white space", 1,
+                  20}));
 
 INSTANTIATE_TEST_SUITE_P(
     Markup, NotWellFormedTest,
@@ -158,15 +155,12 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     Doctype, NotWellFormedTest,
     ::testing::Values(
-        FaultCase{"MixedSeparators", "<!DOCTYPE a [<!ELEMENT a (b,c|d)>]><a/>", kNotWellFormed,
-                  "a", "a content model group separates its parts by ',' or by '|', not both", 1,
-                  30},
-        FaultCase{"PcdataNotFirst", "<!DOCTYPE a [<!ELEMENT a (b|#PCDATA)*>]><a/>",
-                  kNotWellFormed, "a", "#PCDATA may stand only first in an element's content model",
-                  1, 29},
-        FaultCase{"MixedWithoutStar", "<!DOCTYPE a [<!ELEMENT a (#PCDATA|b)>]><a/>",
-                  kNotWellFormed, "a", "mixed content that names elements must end with ')*'", 1,
-                  36},
+        FaultCase{"MixedSeparators", "<!DOCTYPE a [<!ELEMENT a (b,c|d)>]><a/>", kNotWellFormed, "a",
+                  "a content model group separates its parts by ',' or by '|', not both", 1, 30},
+        FaultCase{"PcdataNotFirst", "<!DOCTYPE a [<!ELEMENT a (b|#PCDATA)*>]><a/>", kNotWellFormed,
+                  "a", "#PCDATA may stand only first in an element's content model", 1, 29},
+        FaultCase{"MixedWithoutStar", "<!DOCTYPE a [<!ELEMENT a (#PCDATA|b)>]><a/>", kNotWellFormed,
+                  "a", "mixed content that names elements must end with ')*'", 1, 36},
         FaultCase{"UnknownAttributeType", "<!DOCTYPE a [<!ATTLIST a b STRING #IMPLIED>]><a/>",
                   kNotWellFormed, "a",
                   "an attribute's type is CDATA, ID, IDREF, IDREFS, ENTITY, ENTITIES, NMTOKEN, "
@@ -216,8 +210,8 @@ TEST_P(StaysLoadedTest, ReportsNoFault) { expectEveryLoad(GetParam()); }
 INSTANTIATE_TEST_SUITE_P(
     Cases, StaysLoadedTest,
     ::testing::Values(
-        FaultCase{"NamesBeyondAscii", "<\xC3\xA9l\xC2\xB7 \xE4\xB8\xAD:x='1'/>", LoadStatus::kLoaded,
-                  "\xC3\xA9l\xC2\xB7[\xE4\xB8\xAD:x=1]", "", 0, 0},
+        FaultCase{"NamesBeyondAscii", "<\xC3\xA9l\xC2\xB7 \xE4\xB8\xAD:x='1'/>",
+                  LoadStatus::kLoaded, "\xC3\xA9l\xC2\xB7[\xE4\xB8\xAD:x=1]", "", 0, 0},
         FaultCase{"HyphensAndBracketsWhereAllowed",
                   "<a>-]>]] <!-- - --><![CDATA[]]]]><?pi ?x ?></a><?xml-stylesheet href='s'?>",
                   LoadStatus::kLoaded, "a", "", 0, 0},

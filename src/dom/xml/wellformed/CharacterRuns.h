@@ -53,9 +53,9 @@ inline const char* skipPlainRun(const char* p, char a, char b, char c) {
   for (;; p += 16) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     // Signed, the bytes below 0x20 and those from 0x80 up are the ones less than 0x20.
-    const __m128i spaces = _mm_or_si128(_mm_cmpeq_epi8(bytes, lf),
-                                        _mm_or_si128(_mm_cmpeq_epi8(bytes, tab),
-                                                     _mm_cmpeq_epi8(bytes, cr)));
+    const __m128i spaces =
+        _mm_or_si128(_mm_cmpeq_epi8(bytes, lf),
+                     _mm_or_si128(_mm_cmpeq_epi8(bytes, tab), _mm_cmpeq_epi8(bytes, cr)));
     const __m128i odd = _mm_andnot_si128(spaces, _mm_cmplt_epi8(bytes, below));
     const __m128i stops = _mm_or_si128(
         _mm_or_si128(odd, _mm_cmpeq_epi8(bytes, del)),

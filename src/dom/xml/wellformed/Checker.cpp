@@ -21,17 +21,16 @@ std::string codePoint(std::uint32_t c) {
 }
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isHexDigit(char c) {
-  return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
+bool isHexDigit(char c) { return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
 }  // namespace
 
 // A declaration whose grammar breaks at a parameter-entity reference breaks for it.
 bool Checker::fail(const char* at, std::string description) {
   if (inDeclaration_ && at == p_ && *at == '%' && isNameStartAt(at + 1)) {
-    description = "a parameter-entity reference cannot stand inside a declaration in the "
-                  "internal subset";
+    description =
+        "a parameter-entity reference cannot stand inside a declaration in the "
+        "internal subset";
   }
   if (!fault_.found() && !gaveUp_) {
     fault_.offset = static_cast<std::size_t>(at - text_);
@@ -106,8 +105,7 @@ bool Checker::skipLineEnds(const char* start) {
     if (isSpace(*p_)) {
       ++p_;
     } else if (utf8_ &&
-               (std::strncmp(p_, "\xC2\x85", 2) == 0 ||
-                std::strncmp(p_, "\xE2\x80\xA8", 3) == 0)) {
+               (std::strncmp(p_, "\xC2\x85", 2) == 0 || std::strncmp(p_, "\xE2\x80\xA8", 3) == 0)) {
       p_ += p_[0] == '\xC2' ? 2 : 3;
     } else {
       return p_ != start;
@@ -185,7 +183,8 @@ bool Checker::readReference(ReferenceSite site) {
     return fail(start, "'&' must start a reference such as &amp; or &#38;, or be written &amp;");
   }
   if (!readName(&name, "an entity name")) return false;
-  if (*p_ != ';') return fail(p_, "the entity reference &" + std::string(name) + " must end with ';'");
+  if (*p_ != ';')
+    return fail(p_, "the entity reference &" + std::string(name) + " must end with ';'");
   ++p_;
   return checkEntityReference(start, name, site);
 }
@@ -222,8 +221,7 @@ bool Checker::checkCharacterReference(const char* start, std::uint32_t* referred
   return true;
 }
 
-bool Checker::checkEntityReference(const char* start, std::string_view name,
-                                   ReferenceSite site) {
+bool Checker::checkEntityReference(const char* start, std::string_view name, ReferenceSite site) {
   static constexpr std::string_view kPredefined[] = {"amp", "lt", "gt", "quot", "apos"};
   for (const std::string_view predefined : kPredefined) {
     if (name == predefined) return true;

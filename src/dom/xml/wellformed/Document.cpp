@@ -84,13 +84,15 @@ bool Checker::xmlDeclaration() {
   spaced = skipSpace();
   at = p_;
   if (skipKeyword("encoding")) {
-    if (!spaced) return fail(at, "the parts of the XML declaration must be separated by white space");
+    if (!spaced)
+      return fail(at, "the parts of the XML declaration must be separated by white space");
     if (!declarationValue(&value, "encoding") || !checkEncodingName(at, value)) return false;
     spaced = skipSpace();
     at = p_;
   }
   if (skipKeyword("standalone")) {
-    if (!spaced) return fail(at, "the parts of the XML declaration must be separated by white space");
+    if (!spaced)
+      return fail(at, "the parts of the XML declaration must be separated by white space");
     if (!declarationValue(&value, "standalone")) return false;
     if (value != "yes" && value != "no") {
       return fail(at, "standalone must be 'yes' or 'no'");
@@ -101,11 +103,13 @@ bool Checker::xmlDeclaration() {
   }
   if (skipKeyword("?>")) return true;
   if (startsWith(at, "version") || startsWith(at, "encoding") || startsWith(at, "standalone")) {
-    return fail(at, "the XML declaration names version, encoding and standalone in that order, "
-                    "each at most once");
+    return fail(at,
+                "the XML declaration names version, encoding and standalone in that order, "
+                "each at most once");
   }
-  return fail(at, "the XML declaration holds only version, encoding and standalone, and ends "
-                  "with '?>'");
+  return fail(at,
+              "the XML declaration holds only version, encoding and standalone, and ends "
+              "with '?>'");
 }
 
 // Eq ::= S? '=' S?, then a quoted value in ASCII.

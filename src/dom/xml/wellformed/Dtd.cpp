@@ -67,8 +67,9 @@ bool Checker::internalSubset() {
     } else if (*p_ == '\0') {
       return fail(start, "the DOCTYPE's internal subset never ends");
     } else {
-      return fail(p_, "the internal subset holds only declarations, comments, processing "
-                      "instructions and parameter-entity references");
+      return fail(p_,
+                  "the internal subset holds only declarations, comments, processing "
+                  "instructions and parameter-entity references");
     }
     if (!read) return false;
   }
@@ -161,13 +162,15 @@ bool Checker::entityValue(EntityFacts* facts) {
     const char c = *p_;
     bool read = true;
     if (c == quote) {
-      facts->holdsOpen = facts->holdsOpen || std::memchr(start, '<', static_cast<std::size_t>(p_ - start)) != nullptr;
+      facts->holdsOpen = facts->holdsOpen ||
+                         std::memchr(start, '<', static_cast<std::size_t>(p_ - start)) != nullptr;
       ++p_;
       return true;
     }
     if (c == '%') {
-      return fail(p_, "a parameter-entity reference cannot stand inside a declaration in the "
-                      "internal subset");
+      return fail(p_,
+                  "a parameter-entity reference cannot stand inside a declaration in the "
+                  "internal subset");
     }
     if (c == '&' && p_[1] == '#') {
       std::uint32_t value = 0;
@@ -193,7 +196,8 @@ bool Checker::externalId(bool publicIdMayStandAlone) {
     p_ += 6;
     return requireSpace(where) && systemLiteral();
   }
-  if (!startsWith(p_, "PUBLIC")) return fail(p_, "an external identifier starts with SYSTEM or PUBLIC");
+  if (!startsWith(p_, "PUBLIC"))
+    return fail(p_, "an external identifier starts with SYSTEM or PUBLIC");
   p_ += 6;
   if (!requireSpace(where) || !publicIdLiteral()) return false;
   const char* const afterPublic = p_;
@@ -228,11 +232,11 @@ bool Checker::publicIdLiteral() {
     if (*p_ == '\0') return fail(start, "a public identifier never ends");
     if (!isPublicIdChar(*p_)) {
       if (static_cast<unsigned char>(*p_) >= 0x80 || static_cast<unsigned char>(*p_) < 0x20) {
-        return fail(p_, "a public identifier holds only letters, digits, white space and "
-                        "-'()+,./:=?;!*#@$_%");
+        return fail(p_,
+                    "a public identifier holds only letters, digits, white space and "
+                    "-'()+,./:=?;!*#@$_%");
       }
-      return fail(p_, std::string("a public identifier must not hold the character '") + *p_ +
-                          "'");
+      return fail(p_, std::string("a public identifier must not hold the character '") + *p_ + "'");
     }
   }
   ++p_;

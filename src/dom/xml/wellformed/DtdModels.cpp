@@ -113,15 +113,16 @@ bool Checker::attlistDeclaration() {
 // AttType ::= 'CDATA' | 'ID' | 'IDREF' | 'IDREFS' | 'ENTITY' | 'ENTITIES' | 'NMTOKEN' |
 // 'NMTOKENS' | NotationType | Enumeration; the longer of two keywords is tried first.
 bool Checker::attributeType() {
-  static const char* const kTypes[] = {"CDATA",    "IDREFS",   "IDREF",   "ID",
-                                       "ENTITIES", "ENTITY",   "NMTOKENS", "NMTOKEN"};
+  static const char* const kTypes[] = {"CDATA",    "IDREFS", "IDREF",    "ID",
+                                       "ENTITIES", "ENTITY", "NMTOKENS", "NMTOKEN"};
   for (const char* type : kTypes) {
     if (skipKeyword(type)) return true;
   }
   if (skipKeyword("NOTATION")) return requireSpace("a NOTATION type") && enumeration(true);
   if (*p_ == '(') return enumeration(false);
-  return fail(p_, "an attribute's type is CDATA, ID, IDREF, IDREFS, ENTITY, ENTITIES, NMTOKEN, "
-                  "NMTOKENS, NOTATION or a list in parentheses");
+  return fail(p_,
+              "an attribute's type is CDATA, ID, IDREF, IDREFS, ENTITY, ENTITIES, NMTOKEN, "
+              "NMTOKENS, NOTATION or a list in parentheses");
 }
 
 // '(' S? Nmtoken (S? '|' S? Nmtoken)* S? ')', names for a NOTATION type.
@@ -145,8 +146,9 @@ bool Checker::defaultDeclaration() {
   if (skipKeyword("#REQUIRED") || skipKeyword("#IMPLIED")) return true;
   if (skipKeyword("#FIXED") && !requireSpace("#FIXED")) return false;
   if (*p_ != '"' && *p_ != '\'') {
-    return fail(p_, "an attribute's default is #REQUIRED, #IMPLIED, or a quoted value after an "
-                    "optional #FIXED");
+    return fail(p_,
+                "an attribute's default is #REQUIRED, #IMPLIED, or a quoted value after an "
+                "optional #FIXED");
   }
   return attributeValue(ReferenceSite::kDefaultValue);
 }

@@ -22,7 +22,7 @@ void Checker::noteAttribute(const NameRef& name) {
   attributeNames_.push(name);
   const std::uint64_t mixed = std::uint64_t{name.key} * 0x9E3779B97F4A7C15u;
   const std::uint64_t bits = std::uint64_t{1} << (mixed >> 58) | std::uint64_t{1}
-                                                                       << (mixed >> 52 & 63);
+                                                                     << (mixed >> 52 & 63);
   attributeMaybeRepeated_ = attributeMaybeRepeated_ || (attributeBloom_ & bits) == bits;
   attributeBloom_ |= bits;
 }
@@ -51,7 +51,8 @@ bool Checker::fastStartTag(bool* empty) {
     const char* const attribute = p;
     while (nameChar(*++p)) {
     }
-    const NameRef ref = nameRef(std::string_view(attribute, static_cast<std::size_t>(p - attribute)));
+    const NameRef ref =
+        nameRef(std::string_view(attribute, static_cast<std::size_t>(p - attribute)));
     if (p[0] != '=') return false;
     const char quote = p[1];
     if (quote != '"' && quote != '\'') return false;

@@ -28,7 +28,9 @@ struct NameRef {
 };
 
 inline NameRef nameRef(std::string_view name) {
-  const auto at = [&name](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(name[i])); };
+  const auto at = [&name](std::size_t i) {
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(name[i]));
+  };
   const std::size_t last = name.size() - 1;
   const std::uint32_t key = (static_cast<std::uint32_t>(name.size()) & 0xFF) | at(0) << 8 |
                             at(last) << 16 | at(last / 2) << 24;

@@ -51,8 +51,8 @@ inline bool isReferableChar(std::uint32_t c, XmlVersion version) {
 /// NameStartChar beyond ASCII; XML 1.0 (fifth edition) and XML 1.1 share it.
 inline bool isWideNameStart(std::uint32_t c) {
   return (c >= 0xC0 && c <= 0xD6) || (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF) ||
-         (c >= 0x370 && c <= 0x37D) || (c >= 0x37F && c <= 0x1FFF) || c == 0x200C ||
-         c == 0x200D || (c >= 0x2070 && c <= 0x218F) || (c >= 0x2C00 && c <= 0x2FEF) ||
+         (c >= 0x370 && c <= 0x37D) || (c >= 0x37F && c <= 0x1FFF) || c == 0x200C || c == 0x200D ||
+         (c >= 0x2070 && c <= 0x218F) || (c >= 0x2C00 && c <= 0x2FEF) ||
          (c >= 0x3001 && c <= 0xD7FF) || (c >= 0xF900 && c <= 0xFDCF) ||
          (c >= 0xFDF0 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0xEFFFF);
 }
@@ -83,8 +83,7 @@ constexpr unsigned char asciiClassOf(unsigned char c) {
   const bool plain = (c >= 0x20 && c < 0x7F) || c == '\n' || c == '\t' || c == '\r';
   const bool run = plain && c != '<' && c != '&' && c != ']' && c != '"' && c != '\'';
   return static_cast<unsigned char>((start ? kNameStart : 0) | (name ? kNameChar : 0) |
-                                    (space ? kSpace : 0) | (plain ? kPlain : 0) |
-                                    (run ? kRun : 0));
+                                    (space ? kSpace : 0) | (plain ? kPlain : 0) | (run ? kRun : 0));
 }
 
 /// The classes of every byte value; none for those from 0x80 up, which take a decoding.
