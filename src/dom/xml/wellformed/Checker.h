@@ -109,6 +109,7 @@ class Checker {
 
   // Elements, attributes and text (Content.cpp).
   bool element();
+  bool otherContent(bool* empty);
   bool startTag(bool* empty);
   bool attribute();
   bool attributeValue(ReferenceSite site);

@@ -26,29 +26,29 @@ bool Checker::element() {
   if (!startTag(&empty)) return false;
   while (!openElements_.empty()) {
     if (!characterData()) return false;
-    bool read = true;
-    if (*p_ == '<' && isAsciiNameStart(static_cast<unsigned char>(p_[1]))) {
-      read = startTag(&empty);
-    } else if (*p_ == '&') {
-      read = readReference(ReferenceSite::kContent);
-    } else if (*p_ == '\0') {
-      return fail(p_, "the element " + quoted(openElements_.back().view()) + " is never closed");
-    } else if (p_[1] == '/') {
-      read = endTag();
-    } else if (startsWith(p_, "<!--")) {
-      read = comment();
-    } else if (startsWith(p_, "<![CDATA[")) {
-      read = cdataSection();
-    } else if (p_[1] == '?') {
-      read = instruction();
-    } else if (p_[1] == '!') {
-      return fail(p_, "'<!' inside an element must start a comment or a CDATA section");
-    } else {
-      read = startTag(&empty);
-    }
+    // A start tag with an ASCII name is the commonest turn, and goes first.
+    const bool read = *p_ == '<' && isAsciiNameStart(static_cast<unsigned char>(p_[1]))
+                          ? startTag(&empty)
+                          : otherContent(&empty);
     if (!read) return false;
   }
   return true;
+}
+
+// Whatever else may stand at the '<' or '&' that ends a run of text.
+bool Checker::otherContent(bool* empty) {
+  if (*p_ == '&') return readReference(ReferenceSite::kContent);
+  if (*p_ == '\0') {
+    return fail(p_, "the element " + quoted(openElements_.back().view()) + " is never closed");
+  }
+  if (p_[1] == '/') return endTag();
+  if (startsWith(p_, "<!--")) return comment();
+  if (startsWith(p_, "<![CDATA[")) return cdataSection();
+  if (p_[1] == '?') return instruction();
+  if (p_[1] == '!') {
+    return fail(p_, "'<!' inside an element must start a comment or a CDATA section");
+  }
+  return startTag(empty);
 }
 
 // STag ::= '<' Name (S Attribute)* S? '>', EmptyElemTag the same with '/>'.
