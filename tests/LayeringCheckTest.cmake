@@ -19,3 +19,8 @@ expect_check(ModelSourceIncludesTheBackEnd fails "src/dom/ISerializer.cpp:"
   ${clean_model} "src/dom/ISerializer.cpp=  #  include \"xml/XmlNode.h\"")
 expect_check(BaseIncludesAnXmlHeader fails "include/base/Vector.h:"
   ${clean_model} "include/base/Vector.h=#include <tolv/data/dom/xml/XmlNode.h>")
+expect_check(NestedModelFolderIncludesTinyXml fails "include/data/dom/query/Find.h:"
+  ${clean_model} "include/data/dom/query/Find.h=#include <tinyxml.h>")
+expect_check(BackEndFoldersAreNotTheModel passes ""
+  ${clean_model} "include/data/dom/xml/XmlNode.h=#include <tinyxml.h>"
+  "src/dom/xml/XmlNode.cpp=#include <tinyxml.h>")

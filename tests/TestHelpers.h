@@ -5,9 +5,10 @@
 // scratch folder for files, and a node of no format.
 #include <stdlib.h>
 
-#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
+#include <system_error>
 #include <utility>
 
 #include <tolv/data/dom/INode.h>
@@ -80,18 +81,21 @@ inline std::string withAttributes(int count) {
   return text + "/>";
 }
 
-/// A new folder under /tmp, removed with everything in it when this goes; path() is empty
-/// when it could not be made.
+/// A new folder in the temporary folder (TMPDIR, else /tmp), removed with everything in it
+/// when this goes; path() is empty when it could not be made.
 class ScratchDir {
  public:
   ScratchDir() {
-    char pattern[] = "/tmp/tolv-data-test-XXXXXX";
-    if (mkdtemp(pattern) != nullptr) path_ = pattern;
+    std::error_code ignored;
+    std::string pattern =
+        (std::filesystem::temp_directory_path(ignored) / "tolv-data-test-XXXXXX").string();
+    if (!ignored && mkdtemp(&pattern[0]) != nullptr) path_ = pattern;
   }
   ScratchDir(const ScratchDir&) = delete;
   ScratchDir& operator=(const ScratchDir&) = delete;
   ~ScratchDir() {
-    if (!path_.empty()) std::system(("rm -rf '" + path_ + "'").c_str());
+    std::error_code ignored;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
   }
 
   const std::string& path() const { return path_; }

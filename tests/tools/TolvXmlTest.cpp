@@ -17,6 +17,7 @@
 namespace {
 
 using tolv::data::dom::test::nested;
+using tolv::data::dom::test::repeat;
 using tolv::data::dom::test::withAttributes;
 using tolv::tools::test::canDropPrivileges;
 using tolv::tools::test::nobodyMayEnter;
@@ -55,12 +56,6 @@ const char kCheckFailure[] =
     "check/sub/bad.xml: Error reading end tag: </bad> does not match <unclosed> (opened at line "
     "2, column 3) at line 3, column 1\n";
 
-std::string repeated(const std::string& text, int count) {
-  std::string result;
-  for (int i = 0; i < count; ++i) result += text;
-  return result;
-}
-
 // Arguments and outputs name files of the scratch folder that the suite sets up as @S@.
 const char kScratch[] = "@S@";
 
@@ -85,21 +80,21 @@ const Invocation kInvocations[] = {
      "column 3\n"},
     {"TreeCutsLongTextWithoutSplittingCharacters",
      {"-"},
-     "<a>" + repeated("\xc3\xa9", 61) + "</a>",
+     "<a>" + repeat("\xc3\xa9", 61) + "</a>",
      0,
-     "a \"" + repeated("\xc3\xa9", 60) + "\"...\n",
+     "a \"" + repeat("\xc3\xa9", 60) + "\"...\n",
      ""},
     {"TreeKeepsTextOfSixtyCharacters",
      {"-"},
-     "<a>" + repeated("x", 60) + "</a>",
+     "<a>" + repeat("x", 60) + "</a>",
      0,
-     "a \"" + repeated("x", 60) + "\"\n",
+     "a \"" + repeat("x", 60) + "\"\n",
      ""},
     {"FullPrintsWholeText",
      {"--full", "-"},
-     "<a>" + repeated("x", 61) + "</a>",
+     "<a>" + repeat("x", 61) + "</a>",
      0,
-     "a \"" + repeated("x", 61) + "\"\n",
+     "a \"" + repeat("x", 61) + "\"\n",
      ""},
     {"MissingFile", {"missing.xml"}, "", 1, "", "missing.xml: no such file\n"},
     {"DirectoryIsNoDocument", {"check"}, "", 1, "", "check: not a regular file\n"},

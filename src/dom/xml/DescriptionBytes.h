@@ -2,7 +2,7 @@
 #define TOLV_DATA_SRC_DOM_XML_DESCRIPTIONBYTES_H
 
 #include <cctype>
-#include <cstring>
+#include <cstddef>
 
 namespace tolv {
 namespace data {
@@ -12,9 +12,8 @@ namespace xml {
 // the text as a person reads it, not as the walk steps through it.
 namespace description {
 
-inline bool startsWith(const char* p, const char* prefix) {
-  return std::strncmp(p, prefix, std::strlen(prefix)) == 0;
-}
+// Bytes of the text a description quotes at most.
+constexpr std::size_t kQuoted = 40;
 
 // TinyXML's name characters, as far as a description needs them: a name ends at white space,
 // markup or a quote.

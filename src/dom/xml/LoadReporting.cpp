@@ -10,6 +10,7 @@
 #include "DescriptionBytes.h"
 #include "MalformedDetail.h"
 #include "data/dom/xml/XmlSerializer.h"
+#include "tinyxml/Markup.h"
 
 namespace tolv {
 namespace data {
@@ -19,10 +20,7 @@ namespace {
 
 using description::isNameChar;
 using description::isWhiteSpace;
-using description::startsWith;
-
-// Bytes of the text a description quotes at most.
-constexpr std::size_t kQuoted = 40;
+using description::kQuoted;
 
 // As TinyXML tells an element from other markup by the byte after '<'.
 bool startsElement(char c) {
@@ -124,6 +122,16 @@ std::string unreadableReferenceDescription(const char* p) {
                               : "it takes nothing but digits between '&#' or '&#x' and the next "
                                 "';'";
   return "TinyXML cannot read the character reference " + reference + " here: " + why;
+}
+
+// The character reference at `p`, whose code is above 0xFF, in a text TinyXML reads byte by
+// byte; `declared`: the text declares an encoding other than UTF-8.
+std::string wideReferenceDescription(const char* p, bool declared) {
+  return "the character reference " + quoteThrough(p, ';') +
+         " cannot be held: TinyXML reads this text byte by byte (" +
+         (declared ? "it declares an encoding other than UTF-8"
+                   : "it declares no encoding and is not valid UTF-8") +
+         ") and keeps only the low byte of a reference above U+00FF";
 }
 
 // `follows` says what becomes of the text after the '>'.
@@ -298,8 +306,9 @@ LoadReport parseFailure(const TiXmlDocument& document, TinyXmlReading& reading) 
 // The first of them in the text is reported.
 LoadReport loadedReport(const TinyXmlReading& reading) {
   const WalkExtent& extent = reading.extent();
-  const std::size_t at = std::min({extent.droppedOffset, extent.unexpandedOffset,
-                                   extent.droppingReferenceOffset, extent.splitInstructionOffset});
+  const std::size_t at =
+      std::min({extent.droppedOffset, extent.unexpandedOffset, extent.droppingReferenceOffset,
+                extent.splitInstructionOffset, extent.wideReferenceOffset});
   if (at == WalkExtent::kNever) return LoadReport{LoadStatus::kLoaded, {}, 0, 0};
   const char* const p = reading.text().text() + at;
   std::string description;
@@ -310,6 +319,8 @@ LoadReport loadedReport(const TinyXmlReading& reading) {
     description = unexpandedDescription(p);
   } else if (at == extent.droppingReferenceOffset) {
     description = droppingReferenceDescription(p);
+  } else if (at == extent.wideReferenceOffset) {
+    description = wideReferenceDescription(p, extent.declaresLegacy);
   } else {
     description = splitInstructionDescription(p, "reads what follows as text");
   }

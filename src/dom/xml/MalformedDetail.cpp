@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "DescriptionBytes.h"
+#include "tinyxml/Markup.h"
 
 namespace tolv {
 namespace data {
@@ -16,7 +17,7 @@ namespace {
 
 using description::isNameChar;
 using description::isWhiteSpace;
-using description::startsWith;
+using description::kQuoted;
 
 bool endsWith(const PreparedText& text, const std::string& tail) {
   return tail.size() <= text.size() &&
@@ -79,7 +80,7 @@ std::string unfinished(const TiXmlElement& open, const PreparedText& text) {
 // The end tag at `p` as the text has it, up to its '>' and on one line.
 std::string endTagAsWritten(const char* p) {
   std::size_t length = 2;
-  while (length < 40 && p[length] != '\0' && p[length] != '\n' && p[length] != '\r' &&
+  while (length < kQuoted && p[length] != '\0' && p[length] != '\n' && p[length] != '\r' &&
          p[length - 1] != '>') {
     ++length;
   }

@@ -17,6 +17,7 @@
 namespace {
 
 using tolv::data::dom::NodePtr;
+using tolv::data::dom::test::repeat;
 using tolv::data::dom::test::ScratchDir;
 using tolv::data::dom::test::textOf;
 using tolv::data::dom::xml::getText;
@@ -294,12 +295,6 @@ TEST_P(WideEncodingRefusedTest, GivesWhatIsWrongAndWhere) {
     EXPECT_EQ(report.line, c.line);
     EXPECT_EQ(report.column, c.column);
   });
-}
-
-std::string repeat(const std::string& piece, int count) {
-  std::string text;
-  for (int i = 0; i < count; ++i) text += piece;
-  return text;
 }
 
 INSTANTIATE_TEST_SUITE_P(

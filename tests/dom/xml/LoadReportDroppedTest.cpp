@@ -32,6 +32,27 @@ struct DroppedCase {
 
 class LoadReportDroppedTest : public ::testing::TestWithParam<DroppedCase> {};
 
+std::string wideReference(const std::string& reference, const char* why) {
+  return "the character reference " + reference +
+         " cannot be held: TinyXML reads this text byte by byte (" + why +
+         ") and keeps only the low byte of a reference above U+00FF";
+}
+
+std::string declaredWide(const std::string& reference) {
+  return wideReference(reference, "it declares an encoding other than UTF-8");
+}
+
+std::string undeclaredWide(const std::string& reference) {
+  return wideReference(reference, "it declares no encoding and is not valid UTF-8");
+}
+
+// An ASCII text in UTF-16LE without a byte-order mark.
+std::string asciiInUtf16(const std::string& ascii) {
+  std::string out;
+  for (const char c : ascii) out += std::string{c, '\0'};
+  return out;
+}
+
 // What TinyXML reads but keeps out of the tree is named with its place, and the tree and the
 // result of the load stay what they were.
 TEST_P(LoadReportDroppedTest, NamesTheFirstDroppedContent) {
@@ -168,6 +189,50 @@ INSTANTIATE_TEST_SUITE_P(
                     "between: &# " +
                         std::string(37, 'c') + "...",
                     1, 4},
+        // Where TinyXML reads a text byte by byte (it declares an 8-bit encoding, or declares
+        // none and is not UTF-8), a character reference keeps only the low byte of its code.
+        DroppedCase{"WideReferenceInDeclaredLatin1",
+                    "<?xml version='1.0' encoding='ISO-8859-1'?>\n<a v='&#xE9;'>&#x4E3C;</a>",
+                    LoadStatus::kLoadedPartly, "a[v=\xE9]", declaredWide("&#x4E3C;"), 2, 15},
+        DroppedCase{"WideReferenceInAValue",
+                    "<?xml version='1.0' encoding='ISO-8859-1'?><a v='x&#x4E22;'>&#x4E3C;</a>",
+                    LoadStatus::kLoadedPartly, "a[v=x\"]", declaredWide("&#x4E22;"), 1, 51},
+        DroppedCase{"WideDecimalReference",
+                    "<?xml version='1.0' encoding='windows-1252'?>\n<a>\x80 &#8364;</a>",
+                    LoadStatus::kLoadedPartly, "a", declaredWide("&#8364;"), 2, 6},
+        DroppedCase{"WideReferenceAfterAStrayByte", "<!-- \xFF -->\n<a v='&#x141;'>&#x20AC;</a>",
+                    LoadStatus::kLoadedPartly, "a[v=A]", undeclaredWide("&#x141;"), 2, 7},
+        DroppedCase{"WideReferenceBeforeAStrayByte", "<a>&#x20AC;<!-- \xFF --></a>",
+                    LoadStatus::kLoadedPartly, "a", undeclaredWide("&#x20AC;"), 1, 4},
+        DroppedCase{"WideReferenceBeforeAnUnknownEntity",
+                    "<?xml version='1.0' encoding='ISO-8859-1'?><a>&#x100;&nbsp;</a>",
+                    LoadStatus::kLoadedPartly, "a", declaredWide("&#x100;"), 1, 47},
+        // A reference the byte holds, one where TinyXML reads UTF-8 and one the tree does not
+        // hold (in the declaration, the DOCTYPE, a comment, CDATA, an instruction, a value
+        // without quotes) changes nothing.
+        DroppedCase{"ByteReferencesInLatin1",
+                    "<?xml version='1.0' encoding='ISO-8859-1'?><a v='&#xE9;&#255;'>&#233;</a>",
+                    LoadStatus::kLoaded, "a[v=\xE9\xFF]", "", 0, 0},
+        DroppedCase{"WideReferencesTheTreeDoesNotHold",
+                    "<?xml version='1.0&#x4E22;' encoding='ISO-8859-1'?><!DOCTYPE a [<!-- "
+                    "&#x4E22; -->]><a v=&#x4E22;><!-- &#x4E22; --><![CDATA[&#x4E22;]]><?pi "
+                    "&#x4E22;?></a>",
+                    LoadStatus::kLoaded, "a[v=&#x4E22;]", "", 0, 0},
+        DroppedCase{"WideReferenceInDeclaredUtf8",
+                    "<?xml version='1.0' encoding='UTF-8'?><a v='&#x4E22;'>&#x20AC;</a>",
+                    LoadStatus::kLoaded, "a[v=\xE4\xB8\xA2]", "", 0, 0},
+        DroppedCase{"WideReferenceInUndeclaredUtf8", "<a v='&#x4E22;'>\xC3\xA9&#x20AC;</a>",
+                    LoadStatus::kLoaded, "a[v=\xE4\xB8\xA2]", "", 0, 0},
+        // UTF-8 that holds a triple TinyXML skips as white space, walked once more as UTF-8.
+        DroppedCase{"WideReferenceInUtf8WithASkippedTriple", "<a \xEF\xBB\xBFv='&#x4E22;'/>",
+                    LoadStatus::kLoaded, "a[v=\xE4\xB8\xA2]", "", 0, 0},
+        DroppedCase{"ByteOrderMarkBeforeALatin1Declaration",
+                    "\xEF\xBB\xBF<?xml version='1.0' encoding='ISO-8859-1'?><a v='&#x4E22;'/>",
+                    LoadStatus::kLoaded, "a[v=\xE4\xB8\xA2]", "", 0, 0},
+        // Transcoded to UTF-8, whatever its declaration says.
+        DroppedCase{"WideReferenceInUtf16",
+                    asciiInUtf16("<?xml version='1.0' encoding='UTF-16'?><a v='&#x4E22;'/>"),
+                    LoadStatus::kLoaded, "a[v=\xE4\xB8\xA2]", "", 0, 0},
         DroppedCase{"EntityAfterADroppedElement", "<a><:b/>&e;</a>", LoadStatus::kLoadedPartly, "a",
                     "an element TinyXML cannot read is not part of the tree: <:b/>", 1, 4},
         // Where TinyXML reads no reference, or keeps nothing of it in the tree, an '&' changes

@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdio>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -240,13 +237,9 @@ const SlotCase kSlotCases[] = {
 
 class XmlSerializerSlotTest : public ::testing::TestWithParam<SlotCase> {
  protected:
-  void SetUp() override {
-    const std::string path = "/tmp/tolv-data-slot-" + std::to_string(::getpid()) + ".xml";
-    std::ofstream(path) << "<other/>";
-    otherFile_ = path;
-  }
-  void TearDown() override { std::remove(otherFile_.c_str()); }
+  void SetUp() override { otherFile_ = scratch_.write("other.xml", "<other/>"); }
 
+  tolv::data::dom::test::ScratchDir scratch_;
   std::string otherFile_;
 };
 

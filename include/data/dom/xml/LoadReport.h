@@ -16,7 +16,8 @@ enum class LoadStatus {
   kLoadedPartly,         ///< Loaded, but TinyXML kept content of the text out of the tree,
                          ///< or read it otherwise than written: an entity reference it does not
                          ///< expand, a character reference it reads past markup or text up to
-                         ///< a later ';', a processing instruction it ends at a '>' inside it.
+                         ///< a later ';', a processing instruction it ends at a '>' inside it,
+                         ///< a character reference above U+00FF in a text it reads byte by byte.
   kNoSuchFile,           ///< The file does not exist, or a part of its path is no directory.
   kNotRegularFile,       ///< A directory, FIFO, device or socket.
   kUnreadable,           ///< The file exists but cannot be opened or read.

@@ -22,23 +22,29 @@ unsigned hexValue(char c) {
   return static_cast<unsigned>(c - 'A' + 10);
 }
 
+// TinyXML reads a character reference's digits backwards from its ';' to the nearest 'x'
+// (hexadecimal) or '#' (decimal); false where another byte stands first.
+bool readCode(const char* semicolon, bool hex, unsigned long* code) {
+  *code = 0;
+  unsigned multiplier = 1;
+  for (const char* q = semicolon - 1; *q != (hex ? 'x' : '#'); --q) {
+    if (hex ? !isHexDigit(*q) : !isDecimalDigit(*q)) return false;
+    // As in TinyXML, the product wraps at the width of unsigned before it is added.
+    *code += static_cast<unsigned long>(multiplier *
+                                        (hex ? hexValue(*q) : static_cast<unsigned>(*q - '0')));
+    multiplier *= hex ? 16 : 10;
+  }
+  return true;
+}
+
 // The character references of TiXmlBase::GetEntity. TinyXML takes everything up to the next
-// ';' and reads the digits backwards from there to the nearest 'x' (hexadecimal) or '#'
-// (decimal): whatever lies before them is skipped.
+// ';' and reads the digits back from there: whatever lies before them is skipped.
 const char* characterReference(const char* p, EncodingName* value) {
   const bool hex = p[2] == 'x';
   if (hex && p[3] == '\0') return nullptr;
   const char* semicolon = std::strchr(p + (hex ? 3 : 2), ';');
-  if (semicolon == nullptr) return nullptr;
   unsigned long code = 0;
-  unsigned multiplier = 1;
-  for (const char* q = semicolon - 1; *q != (hex ? 'x' : '#'); --q) {
-    if (hex ? !isHexDigit(*q) : !isDecimalDigit(*q)) return nullptr;
-    // As in TinyXML, the product wraps at the width of unsigned before it is added.
-    code += static_cast<unsigned long>(multiplier *
-                                       (hex ? hexValue(*q) : static_cast<unsigned>(*q - '0')));
-    multiplier *= hex ? 16 : 10;
-  }
+  if (semicolon == nullptr || !readCode(semicolon, hex, &code)) return nullptr;
   // Only a declaration's encoding is collected, and only before TinyXML reads UTF-8, where
   // a reference stands for the one byte of its low bits.
   if (value != nullptr) value->add(static_cast<char>(code));
@@ -62,6 +68,11 @@ const char* skipEntity(const char* p, EncodingName* value) {
   }
   // An unknown entity: TinyXML drops the '&' and reads on.
   return p + 1;
+}
+
+bool exceedsOneByte(const char* p, const char* end) {
+  unsigned long code = 0;
+  return readCode(end - 1, p[2] == 'x', &code) && code > 0xFF;
 }
 
 bool readsPastOtherBytes(const char* p, const char* end) {

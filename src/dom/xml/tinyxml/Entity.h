@@ -22,6 +22,13 @@ const char* skipEntity(const char* p, EncodingName* value);
  */
 bool readsPastOtherBytes(const char* p, const char* end);
 
+/**
+ * Whether the character reference TinyXML read from the '&' at `p` to just past the ';' at
+ * `end` stands, as TinyXML computes it, for a code above 0xFF: where TinyXML reads a text byte
+ * by byte it keeps only the low byte of that code.
+ */
+bool exceedsOneByte(const char* p, const char* end);
+
 }  // namespace xml
 }  // namespace dom
 }  // namespace data

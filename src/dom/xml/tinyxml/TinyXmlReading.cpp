@@ -27,7 +27,9 @@ WalkVerdict TinyXmlReading::measure(int maxDepth, int maxAttributes) {
   if (form == Utf8Form::kInvalid) return verdict;
   foundUtf8_ = true;
   if (form == Utf8Form::kValidWithSkippedTriples) return walk(maxDepth, maxAttributes);
+  // Read as UTF-8, every reference keeps its character.
   extent_.utf8From = 0;
+  extent_.wideReferenceOffset = WalkExtent::kNever;
   return verdict;
 }
 

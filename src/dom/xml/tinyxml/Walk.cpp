@@ -3,20 +3,16 @@
 #include <algorithm>
 #include <cstring>
 
-#include "ByteClasses.h"
+#include "CharacterSteps.h"
 #include "Doctype.h"
-#include "EncodingName.h"
-#include "Entity.h"
-#include "Markup.h"
-#include "PlainRun.h"
-#include "Utf8Steps.h"
 
 // The walk below mirrors TinyXML 2.6's reader (TiXmlDocument::Parse, TiXmlElement::Parse and
 // ReadValue, TiXmlAttribute::Parse, TiXmlBase::ReadText, GetChar and GetEntity) step by step,
 // with a depth counter in place of its recursion. It must step exactly as TinyXML does: if it
 // left a construct earlier than TinyXML it could mistake the rest for markup that hides
 // elements TinyXML reads, and count too little. Where TinyXML would stop with an error the
-// walk stops too and leaves the verdict to TinyXML.
+// walk stops too and leaves the verdict to TinyXML. Its steps below the level of nodes (white
+// space, names, values, text, references) are those of CharacterSteps.h.
 
 namespace tolv {
 namespace data {
@@ -24,15 +20,13 @@ namespace dom {
 namespace xml {
 namespace {
 
-class Walk {
+class Walk : private CharacterSteps {
  public:
   // `utf8`: TinyXML is told to read UTF-8.
   Walk(char* text, int maxDepth, int maxAttributes, bool utf8, WalkExtent* extent)
-      : text_(text),
+      : CharacterSteps(text, extent, utf8 ? Encoding::kUtf8 : Encoding::kUnknown),
         maxDepth_(maxDepth),
-        maxAttributes_(maxAttributes),
-        extent_(extent),
-        encoding_(utf8 ? Encoding::kUtf8 : Encoding::kUnknown) {}
+        maxAttributes_(maxAttributes) {}
 
   // TiXmlDocument::Parse: a byte-order mark sets UTF-8 unless an encoding was given, then
   // top-level nodes follow one another, white space between them, until one is no markup.
@@ -55,26 +49,6 @@ class Walk {
 
  private:
   enum class Kind { kDeclaration, kComment, kCdata, kDoctype, kUnknown, kElement };
-
-  bool isWhiteSpace(char c) const { return classes_.isWhiteSpace(c); }
-  bool isAlpha(char c) const { return classes_.isAlpha(c); }
-  bool isNameChar(char c) const { return classes_.isNameChar(c); }
-
-  // TiXmlBase::SkipWhiteSpace: white space and, in UTF-8, the byte-order marks it knows.
-  const char* skipWhiteSpace(const char* p) const {
-    for (;;) {
-      // No byte of a byte-order mark is white space, so the order of the two tests is free;
-      // its first byte, tested before the encoding, rules most bytes out at once.
-      if (isWhiteSpace(*p)) {
-        ++p;
-      } else if (*p == kByteOrderMark[0] && encoding_ == Encoding::kUtf8 &&
-                 isByteOrderMarkLike(p)) {
-        p += lengthOf(kByteOrderMark);
-      } else {
-        return p;
-      }
-    }
-  }
 
   // TiXmlNode::Identify, with the DOCTYPE (to TinyXML an unknown node) told apart.
   Kind identify(const char* p) const {
@@ -156,8 +130,6 @@ class Walk {
       extent_->splitInstructionOffset = offset(start);
     }
   }
-
-  std::size_t offset(const char* p) const { return static_cast<std::size_t>(p - text_); }
 
   // Everything that is not an element, which TinyXML reads without recursion:
   // TiXmlDeclaration::Parse, TiXmlComment::Parse, TiXmlText::Parse of a CDATA section and
@@ -264,114 +236,6 @@ class Walk {
     return *p == '>' ? p + 1 : nullptr;
   }
 
-  // TiXmlBase::ReadName. NUL is no name character, so the name ends before the padding; its
-  // eight-byte loads stay inside the buffer. Names are mostly short: a branch per block, not
-  // per byte.
-  const char* readName(const char* p) const {
-    if (!isAlpha(*p) && *p != '_') return nullptr;
-    for (;; p += 8) {
-      unsigned nameChars = 0;
-#pragma GCC unroll 8
-      for (unsigned i = 0; i < 8; ++i) nameChars |= unsigned{isNameChar(p[i])} << i;
-      if (nameChars != 0xFF) return p + __builtin_ctz(~nameChars);
-    }
-  }
-
-  // TiXmlAttribute::Parse: name, '=' and value; `value`, when given, collects the value. Both
-  // callers have skipped white space up to the name, so TinyXML's skip there would not move.
-  // Inlined into the loop over a tag's attributes, whose constants then stay in registers.
-  __attribute__((always_inline)) const char* attribute(const char* p, EncodingName* value) {
-    p = readName(p);
-    if (p == nullptr || *p == '\0') return nullptr;
-    // The usual name="value": neither '=' nor a quote is white space, so the skips below
-    // would not move.
-    if (p[0] == '=' && (p[1] == '"' || p[1] == '\'')) {
-      return value == nullptr ? plainQuoted(p + 2, p[1]) : quoted(p + 2, p[1], value);
-    }
-    p = skipWhiteSpace(p);
-    if (*p != '=') return nullptr;
-    p = skipWhiteSpace(p + 1);
-    if (*p == '\0') return nullptr;
-    if (*p == '\'' || *p == '"') return quoted(p + 1, *p, value);
-    // TinyXML also takes a value without quotes, up to white space, '/' or '>'.
-    for (; *p != '\0' && !isWhiteSpace(*p) && *p != '/' && *p != '>'; ++p) {
-      if (*p == '\'' || *p == '"') return nullptr;
-      if (value != nullptr) value->add(*p);
-    }
-    return *p != '\0' ? p : nullptr;
-  }
-
-  // quoted() without a value to collect, for the usual value without references or UTF-8
-  // sequences: one run up to the closing quote.
-  const char* plainQuoted(const char* p, char quote) {
-    if (*p == '\0') return nullptr;
-    p = skipPlainValue(p, quote, utf8());
-    if (*p != quote) return quoted(p, quote, nullptr);
-    return p[1] != '\0' ? p + 1 : nullptr;
-  }
-
-  // TiXmlBase::ReadText of a quoted attribute value, from past the opening quote to past the
-  // closing one.
-  __attribute__((noinline)) const char* quoted(const char* p, char quote, EncodingName* value) {
-    // The run is only crossed from a byte before the NUL, which keeps its loads in the padding.
-    while (p != nullptr && *p != '\0' && *p != quote) {
-      const char* const stop = value == nullptr ? skipPlainValue(p, quote, utf8()) : p;
-      p = *stop != '\0' && *stop != quote ? character(stop, value) : stop;
-    }
-    if (p == nullptr || *p == '\0') return nullptr;
-    ++p;
-    return *p != '\0' ? p : nullptr;
-  }
-
-  // TiXmlText::Parse (ReadText up to '<'): text inside an element, up to the '<' that ends it.
-  const char* text(const char* p) {
-    while (p != nullptr && *p != '\0' && *p != '<') {
-      if (isPlain(*p, utf8())) {
-        p = skipPlain(p, utf8());
-      } else {
-        p = isWhiteSpace(*p) ? p + 1 : character(p, nullptr);
-      }
-    }
-    if (p == nullptr || *p == '\0' || p[1] == '\0') return nullptr;
-    return p;
-  }
-
-  // One character as TinyXML's GetChar reads it. In UTF-8 it steps over a whole sequence as
-  // announced by its first byte, even across a NUL: the padding keeps that inside the buffer.
-  const char* character(const char* p, EncodingName* value) {
-    const int length = utf8() ? utf8Length(*p) : 1;
-    if (length > 1) return p + length;
-    if (*p == '&') return entity(p, value);
-    if (value != nullptr) value->add(*p);
-    return p + 1;
-  }
-
-  // TiXmlBase::GetEntity, apart from the loops over plain bytes that call it so that they stay
-  // as tight as without it. Only an '&' TinyXML drops is one byte long; references are longer.
-  __attribute__((noinline)) const char* entity(const char* p, EncodingName* value) {
-    const char* const next = skipEntity(p, value);
-    if (next == p + 1) {
-      if (!inDeclaration_ && extent_->unexpandedOffset == WalkExtent::kNever) {
-        extent_->unexpandedOffset = offset(p);
-      }
-    } else if (p[1] == '#') {
-      noteCharacterReference(p, next);
-    }
-    return next;
-  }
-
-  // A character reference that hides what stands in it, or that TinyXML cannot read (`next`
-  // null). Unlike other references, one that hides text can hide markup too, in a declaration's
-  // values as well.
-  void noteCharacterReference(const char* p, const char* next) {
-    if (next == nullptr) {
-      extent_->unreadableReferenceOffset = offset(p);
-    } else if (readsPastOtherBytes(p, next) &&
-               extent_->droppingReferenceOffset == WalkExtent::kNever) {
-      extent_->droppingReferenceOffset = offset(p);
-    }
-  }
-
   // TiXmlDeclaration::Parse: version, encoding and standalone as attributes, anything else
   // skipped up to white space or '>'; `encodingName`, when given, collects the encoding.
   // Entities TinyXML does not expand in a declaration's values change no part of the tree, and
@@ -409,16 +273,9 @@ class Walk {
     return end.unterminated ? stop(WalkVerdict::kUnterminatedDoctype, start) : end.next;
   }
 
-  bool utf8() const { return encoding_ == Encoding::kUtf8; }
-
-  const ByteClasses& classes_ = ByteClasses::current();
-  char* text_;
   int maxDepth_;
   int maxAttributes_;
-  WalkExtent* extent_;
-  Encoding encoding_;
   bool inProlog_ = true;
-  bool inDeclaration_ = false;
   WalkVerdict verdict_ = WalkVerdict::kReady;
 };
 

@@ -53,6 +53,10 @@ struct WalkExtent {
   /// before that ';' do not reach back to its '#' or 'x'), where TinyXML then stops, and so
   /// did the walk. kNever where there is none.
   std::size_t unreadableReferenceOffset = kNever;
+  /// The '&' of the first character reference in an element's text or quoted attribute value
+  /// that stands for a code above 0xFF where TinyXML reads the text byte by byte: it keeps only
+  /// the low byte. kNever where there is none, and wherever the text is read as UTF-8.
+  std::size_t wideReferenceOffset = kNever;
   /// The first processing instruction TinyXML ends at a '>' that is not its "?>", followed by
   /// something other than markup, which TinyXML then reads as text. kNever where there is none.
   std::size_t splitInstructionOffset = kNever;
