@@ -217,7 +217,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "<?xml version='1.0&#x4E22;' encoding='ISO-8859-1'?><!DOCTYPE a [<!-- "
                     "&#x4E22; -->]><a v=&#x4E22;><!-- &#x4E22; --><![CDATA[&#x4E22;]]><?pi "
                     "&#x4E22;?></a>",
-                    LoadStatus::kLoaded, "a[v=&#x4E22;]", "", 0, 0},
+                    LoadStatus::kNotWellFormed, "a[v=&#x4E22;]",
+                    "the XML version must be 1.0 or 1.1, not '1.0&#x4E22;'", 1, 7},
         DroppedCase{"WideReferenceInDeclaredUtf8",
                     "<?xml version='1.0' encoding='UTF-8'?><a v='&#x4E22;'>&#x20AC;</a>",
                     LoadStatus::kLoaded, "a[v=\xE4\xB8\xA2]", "", 0, 0},
