@@ -121,6 +121,7 @@ class Checker {
   void noteAttribute(const NameRef& name);
   void clearAttributes();
   bool keysRepeat() const;
+  bool failRepeated(const NameRef& name);
 
   // The DOCTYPE and its internal subset (Dtd.cpp).
   bool doctype();

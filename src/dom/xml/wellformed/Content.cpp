@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -125,20 +126,30 @@ bool Checker::attributeValue(ReferenceSite site) {
   }
 }
 
-// WFC Unique Att Spec. The first name in the tag that repeats an earlier one is named. Many
-// attributes are sorted by their keys first, which finds that none repeats in n log n.
+// WFC Unique Att Spec. The first name in the tag that repeats an earlier one is named. A few
+// names are compared pair by pair; many are told apart by sorting their hashes first, and a
+// tag that does repeat one is then read in order against a set, so that no tag costs more
+// than n log n, however many attributes it holds.
 bool Checker::checkRepeatedAttributes() {
   const NameList& names = attributeNames_;
-  if (names.size() > kComparedPairwise && !keysRepeat()) return true;
+  if (names.size() > kComparedPairwise) {
+    if (!keysRepeat()) return true;
+    std::unordered_set<std::string_view> seen;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      if (!seen.insert(names[i].view()).second) return failRepeated(names[i]);
+    }
+    return true;
+  }
   for (std::size_t later = 1; later < names.size(); ++later) {
     for (std::size_t earlier = 0; earlier < later; ++earlier) {
-      if (names[earlier] == names[later]) {
-        return fail(names[later].data, "the attribute " + quoted(names[later].view()) +
-                                           " stands twice in one start tag");
-      }
+      if (names[earlier] == names[later]) return failRepeated(names[later]);
     }
   }
   return true;
+}
+
+bool Checker::failRepeated(const NameRef& name) {
+  return fail(name.data, "the attribute " + quoted(name.view()) + " stands twice in one start tag");
 }
 
 // Whether two of the tag's names are equal, found by sorting their hashes; only a real

@@ -104,6 +104,15 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"ByteOrderMarkThenDeclaration", "\xEF\xBB\xBF<?xml version='1.0'?><a/>", kNone,
                   ""}));
 
+// A tag far past the library's limit of attributes is checked before the limit refuses it:
+// the repetition at its end is found in order, by the set of names seen, not pair by pair.
+TEST(WellFormedCheckManyAttributesTest, NamesARepetitionAtTheEndOfAHugeTag) {
+  const std::string text = attributes(50000, " n49999='x'");
+  const WellFormedFault fault = check(text);
+  EXPECT_EQ(fault.offset, text.rfind(" n49999") + 1);
+  EXPECT_EQ(fault.description, "the attribute 'n49999' stands twice in one start tag");
+}
+
 // A content model nested past what the check follows is left unjudged, not called faulty.
 TEST(WellFormedCheckDepthTest, GivesUpOnModelsNestedTooDeep) {
   const std::string model = std::string(300, '(') + "b" + std::string(300, ')');
