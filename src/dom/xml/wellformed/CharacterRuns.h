@@ -70,6 +70,32 @@ inline const char* skipPlainRun(const char* p, char a, char b, char c) {
 #endif
 }
 
+/**
+ * Past the run at `p` of characters beyond ASCII that UTF-8 writes in two or three bytes and
+ * that a text may hold in either version: the words of most languages, without a call per
+ * character. It stops at ASCII, which the runs of 16 bytes cross faster, and at whatever needs
+ * a closer look: a sequence that is no such character (four bytes long, not UTF-8, U+FFFE or
+ * U+FFFF, a C1 control, which XML 1.1 restricts). For text read as UTF-8.
+ */
+inline const char* skipUtf8Run(const char* p) {
+  for (;;) {
+    const auto* u = reinterpret_cast<const unsigned char*>(p);
+    if (u[0] >= 0xC2 && u[0] <= 0xDF) {
+      if ((u[1] & 0xC0) != 0x80 || (u[0] == 0xC2 && u[1] < 0xA0)) return p;
+      p += 2;
+    } else if (u[0] >= 0xE0 && u[0] <= 0xEF) {
+      const bool continued = (u[1] & 0xC0) == 0x80 && (u[2] & 0xC0) == 0x80;
+      const bool overlong = u[0] == 0xE0 && u[1] < 0xA0;
+      const bool surrogate = u[0] == 0xED && u[1] >= 0xA0;
+      const bool nonCharacter = u[0] == 0xEF && u[1] == 0xBF && u[2] >= 0xBE;
+      if (!continued || overlong || surrogate || nonCharacter) return p;
+      p += 3;
+    } else {
+      return p;
+    }
+  }
+}
+
 }  // namespace wellformed
 }  // namespace xml
 }  // namespace dom

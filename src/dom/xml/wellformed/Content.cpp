@@ -200,6 +200,11 @@ bool Checker::characterData() {
     if (c == ']') {
       if (startsWith(p_, "]]>")) return fail(p_, "']]>' may not stand in text");
       ++p_;
+      continue;
+    }
+    const char* const run = utf8_ ? skipUtf8Run(p_) : p_;
+    if (run != p_) {
+      p_ = run;
     } else if (!stepCharacter()) {
       return false;
     }

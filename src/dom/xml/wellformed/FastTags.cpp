@@ -1,4 +1,4 @@
-#include <cstring>
+#include <cstdint>
 
 #include "Checker.h"
 
@@ -78,8 +78,11 @@ bool Checker::fastStartTag(bool* empty) {
 bool Checker::fastEndTag() {
   const NameRef& open = openElements_.back();
   const char* p = p_ + 2;
-  // strncmp stops at the text's NUL, which no name holds.
-  if (std::strncmp(p, open.data, open.size) != 0 || nameChar(p[open.size])) return false;
+  // Byte by byte, as names are short: the text's NUL, which no name holds, ends a mismatch.
+  for (std::uint32_t i = 0; i < open.size; ++i) {
+    if (p[i] != open.data[i]) return false;
+  }
+  if (nameChar(p[open.size])) return false;
   p += open.size;
   while (isSpace(*p)) ++p;
   if (*p != '>') return false;

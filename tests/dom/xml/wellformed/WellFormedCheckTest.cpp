@@ -101,6 +101,13 @@ INSTANTIATE_TEST_SUITE_P(
                   "the text is not valid UTF-8, and declares no other encoding"},
         CheckCase{"EncodedSurrogate", "<a>\xED\xA0\x80</a>", 3,
                   "the text is not valid UTF-8, and declares no other encoding"},
+        CheckCase{"WordsBeyondAscii",
+                  "<a>\xD0\x9F\xD1\x80\xD0\xB8, \xE4\xB8\x96\xE7\x95\x8C \xC2\xA1ol\xC3\xA9!</a>",
+                  kNone, ""},
+        CheckCase{"NonCharacterAmidWords", "<a>\xE4\xB8\x96\xE7\x95\x8C\xEF\xBF\xBE</a>", 9,
+                  "the character U+FFFE is not allowed in XML"},
+        CheckCase{"ControlAmidWordsInXml11", "<?xml version='1.1'?><a>\xC3\xA9\xC2\x81</a>", 26,
+                  "the character U+0081 may stand in XML 1.1 only as a character reference"},
         CheckCase{"ByteOrderMarkThenDeclaration", "\xEF\xBB\xBF<?xml version='1.0'?><a/>", kNone,
                   ""}));
 
