@@ -320,8 +320,9 @@ void peakGoals(const Options& options, const std::string& self) {
       {"`<a/>` repeated", 1.3, repeatedIn("<a/>\n", bytes)},
       {"`<a><b/></a>` repeated", 1.3, repeatedIn("<a><b/></a>\n", bytes)},
       {"(b) text", 1.3, tolv::bench::textHeavy(bytes)},
-      {"records of 8 attributes", 1.4, tolv::bench::attributeHeavy(bytes)},
-      {"elements of 1,024 attributes", 1.4, repeatedIn(wide, bytes)},
+      {"one long text", 1.05, repeatedIn("some words of text &amp; more\n", bytes)},
+      {"records of 8 attributes", 1.3, tolv::bench::attributeHeavy(bytes)},
+      {"elements of 1,024 attributes", 1.3, repeatedIn(wide, bytes)},
   };
   char folder[] = "/tmp/tolv-data-goals.XXXXXX";
   if (mkdtemp(folder) == nullptr) return;

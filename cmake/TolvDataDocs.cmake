@@ -35,8 +35,9 @@ file(CONFIGURE OUTPUT "${docs_main_page}" CONTENT [[
 
 Clients create a tolv::data::dom::xml::XmlSerializer, may connect slots to its two parse
 notifications (tolv::data::dom::ISerializer), load a file or a text, and walk the tree from the
-document node through tolv::data::dom::INode. The README of the source tree says how to build,
-install and use the library and its tool.
+document node through tolv::data::dom::INode, or select from it with a
+tolv::data::dom::xml::Path. The README of the source tree says how to build, install and use
+the library and its tool.
 ]] @ONLY)
 set(DOXYGEN_USE_MDFILE_AS_MAINPAGE "${docs_main_page}")
 doxygen_add_docs(docs "${PROJECT_BINARY_DIR}/prefixed/tolv" "${docs_main_page}"

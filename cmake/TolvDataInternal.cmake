@@ -1,7 +1,9 @@
 # Private code built once and linked by everything that needs it; never installed.
 #   tolv_data_prepared_text       the text TinyXML is given (src/dom/xml/PreparedText.cpp), the
-#                                 transcoding of UTF-16 and UTF-32 (Transcoding.cpp) and the
-#                                 code that mirrors TinyXML's reading (tinyxml/: the pre-parse
+#                                 transcoding of UTF-16 and UTF-32 (Transcoding.cpp), the copy
+#                                 with a DOCTYPE's declarations applied (InternalSubset.cpp,
+#                                 EntityExpansion.cpp, ExpandedValues.cpp, ExpandedPlaces.cpp)
+#                                 and the code that mirrors TinyXML's reading (tinyxml/: the pre-parse
 #                                 walk, the line and column count), linked by the library, the
 #                                 tests that look inside them, the fuzz targets and the
 #                                 benchmarks; include "PreparedText.h", "Transcoding.h" and
@@ -25,6 +27,10 @@ function(tolv_data_add_internal name)
 endfunction()
 
 tolv_data_add_internal(tolv_data_prepared_text
+  "${PROJECT_SOURCE_DIR}/src/dom/xml/EntityExpansion.cpp"
+  "${PROJECT_SOURCE_DIR}/src/dom/xml/ExpandedPlaces.cpp"
+  "${PROJECT_SOURCE_DIR}/src/dom/xml/ExpandedValues.cpp"
+  "${PROJECT_SOURCE_DIR}/src/dom/xml/InternalSubset.cpp"
   "${PROJECT_SOURCE_DIR}/src/dom/xml/PreparedText.cpp"
   "${PROJECT_SOURCE_DIR}/src/dom/xml/Transcoding.cpp"
   "${PROJECT_SOURCE_DIR}/src/dom/xml/tinyxml/ByteClasses.cpp"

@@ -1,4 +1,4 @@
-# Fails when the shared library exports anything of ours beyond its four boundary classes, or
+# Fails when the shared library exports anything of ours beyond its five boundary classes, or
 # does not export each of them (as a library that exports nothing would).
 #   cmake -DNM=... -DLIBRARY=... -P ExportedSymbols.cmake
 #
@@ -16,7 +16,8 @@ if(NOT result EQUAL 0)
 endif()
 string(REPLACE "\n" ";" lines "${listing}")
 
-set(boundary "tolv::data::dom::(INode|ISerializer|xml::XmlNode|xml::XmlSerializer)(::|$)")
+set(boundary
+  "tolv::data::dom::(INode|ISerializer|xml::XmlNode|xml::XmlSerializer|xml::Path)(::|$)")
 set(prefixes "typeinfo name for |typeinfo for |vtable for |VTT for |non-virtual thunk to |virtual thunk to |guard variable for ")
 set(offenders "")
 set(exported "")
@@ -40,7 +41,7 @@ foreach(line IN LISTS lines)
     list(APPEND offenders "${kind} ${symbol}")
   endif()
 endforeach()
-foreach(class IN ITEMS INode ISerializer xml::XmlNode xml::XmlSerializer)
+foreach(class IN ITEMS INode ISerializer xml::XmlNode xml::XmlSerializer xml::Path)
   list(FIND exported "${class}" at)
   if(at EQUAL -1)
     list(APPEND offenders "nothing of tolv::data::dom::${class}")
@@ -48,6 +49,6 @@ foreach(class IN ITEMS INode ISerializer xml::XmlNode xml::XmlSerializer)
 endforeach()
 if(offenders)
   list(JOIN offenders "\n  " report)
-  message(FATAL_ERROR "${LIBRARY} does not export exactly its four boundary classes:\n  ${report}")
+  message(FATAL_ERROR "${LIBRARY} does not export exactly its five boundary classes:\n  ${report}")
 endif()
-message(STATUS "${LIBRARY} exports INode, ISerializer, XmlNode and XmlSerializer only")
+message(STATUS "${LIBRARY} exports INode, ISerializer, XmlNode, XmlSerializer and Path only")

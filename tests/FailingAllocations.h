@@ -19,4 +19,21 @@ class FailingAllocations {
   int failures() const;
 };
 
+/**
+ * While it lives, the allocations through the global operator new on every thread but the one
+ * that made it are counted from 0: the allocation numbered `first` throws std::bad_alloc, and
+ * with `andAfter` so does every one after it. Made to fail at each number in turn, it reaches
+ * every allocation of the other threads' work; once failures() stays 0 there are no more.
+ */
+class FailingAllocationsOfOtherThreads {
+ public:
+  FailingAllocationsOfOtherThreads(long first, bool andAfter);
+  FailingAllocationsOfOtherThreads(const FailingAllocationsOfOtherThreads&) = delete;
+  FailingAllocationsOfOtherThreads& operator=(const FailingAllocationsOfOtherThreads&) = delete;
+  ~FailingAllocationsOfOtherThreads();
+
+  /// The allocations that failed so far.
+  int failures() const;
+};
+
 #endif  // TOLV_DATA_TESTS_FAILINGALLOCATIONS_H

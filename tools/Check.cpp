@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <memory>
@@ -12,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "DirectoryListing.h"
 #include "DocumentLoad.h"
 #include "Escaping.h"
 
@@ -22,20 +24,23 @@ namespace {
 namespace fs = std::filesystem;
 using data::dom::xml::XmlSerializer;
 
-bool hasXmlExtension(const std::string& name) {
-  if (name.size() < 4) return false;
-  std::string extension = name.substr(name.size() - 4);
-  for (char& c : extension) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-  return extension == ".xml";
-}
-
 struct CheckResult {
   bool failed = false;
   bool warned = false;
+  /// The check ran out of memory: its line is made when it is printed, since making it here
+  /// needs memory too.
+  bool outOfMemory = false;
   std::string lines;
 };
 
-CheckResult checkOne(XmlSerializer* serializer, const Input& input, const Options& options) {
+CheckResult outOfMemory() {
+  CheckResult result;
+  result.failed = true;
+  result.outOfMemory = true;
+  return result;
+}
+
+CheckResult checkOne(XmlSerializer* serializer, Input& input, const Options& options) {
   CheckResult result;
   try {
     const LoadOutcome outcome = loadInput(serializer, input, false, options.strict);
@@ -46,9 +51,7 @@ CheckResult checkOne(XmlSerializer* serializer, const Input& input, const Option
       result.lines += statsLine(input.name, *serializer->getDocumentNode(), outcome) + '\n';
     }
   } catch (const std::bad_alloc&) {
-    result = CheckResult();
-    result.failed = true;
-    result.lines = escapeTerminal(input.name) + ": out of memory\n";
+    result = outOfMemory();
   }
   serializer->reset();
   return result;
@@ -87,18 +90,27 @@ class CheckRun {
     roots_.push_back(std::move(item));
   }
 
-  /// Starts up to `threads` workers; with none started, does all the work itself.
+  /// Starts up to `threads` workers; with none started, does all the work itself. A single
+  /// document is loaded on the calling thread: glibc grows the heap of another thread a page
+  /// at a time, a system call for every 4 KB the load takes (a second on a 3 GB tree), where
+  /// the main heap grows in steps of 128 KB.
   void start(unsigned threads) {
     pending_ = queue_.size();
     const bool walks =
         std::any_of(roots_.begin(), roots_.end(),
                     [](const std::unique_ptr<Item>& item) { return item->directory; });
     const std::size_t wanted = walks ? threads : std::min<std::size_t>(threads, pending_);
+    if (wanted <= 1 && !walks) {
+      work();
+      return;
+    }
     for (std::size_t i = 0; i < wanted; ++i) {
       try {
         workers_.emplace_back([this] { work(); });
       } catch (const std::system_error&) {
         break;  // The threads there are do the work.
+      } catch (const std::bad_alloc&) {
+        break;
       }
     }
     if (workers_.empty()) work();
@@ -122,6 +134,8 @@ class CheckRun {
     for (const std::unique_ptr<Item>& child : item->children) visitResults(child.get(), visit);
   }
 
+  // Nothing that runs out of memory here ends the thread: the item it was for fails, and
+  // the next one is taken.
   void work() {
     std::unique_ptr<XmlSerializer> serializer;
     std::unique_lock<std::mutex> lock(mutex_);
@@ -131,50 +145,54 @@ class CheckRun {
       Item* item = queue_.front();
       queue_.pop_front();
       lock.unlock();
-      if (item->directory) {
-        list(item);
-      } else {
-        if (!serializer) serializer = std::make_unique<XmlSerializer>();
-        item->result = checkOne(serializer.get(), item->input, options_);
+      try {
+        if (item->directory) {
+          list(item);
+        } else {
+          if (!serializer) serializer = std::make_unique<XmlSerializer>();
+          item->result = checkOne(serializer.get(), item->input, options_);
+        }
+      } catch (const std::bad_alloc&) {
+        item->children.clear();
+        item->result = outOfMemory();
       }
       lock.lock();
       item->done = true;
-      for (const std::unique_ptr<Item>& child : item->children) queue_.push_back(child.get());
-      pending_ += item->children.size();
+      enqueueChildren(item);
       --pending_;
       workReady_.notify_all();
       changed_.notify_all();
     }
   }
 
-  // The entries of a directory: its subdirectories (links to them are not followed) and
-  // the files whose names end in .xml, in name order. The type of an entry comes from the
-  // listing, so only links and names ending in .xml cost a stat. A directory that cannot be
-  // read to its end records its failure and keeps what it listed.
-  static void list(Item* item) {
-    std::vector<std::pair<std::string, fs::directory_entry>> entries;
-    std::error_code error;
-    for (fs::directory_iterator it(item->input.name, error), end; !error && it != end;
-         it.increment(error)) {
-      entries.emplace_back(it->path().filename().native(), *it);
+  // Queues the children of a listed directory; those that find no room in the queue fail
+  // as out of memory, done without being checked. Called with the lock held.
+  void enqueueChildren(Item* item) {
+    for (const std::unique_ptr<Item>& child : item->children) {
+      try {
+        queue_.push_back(child.get());
+        ++pending_;
+      } catch (const std::bad_alloc&) {
+        child->result = outOfMemory();
+        child->done = true;
+      }
     }
-    if (error) {
-      item->input.failure = "directory cannot be read: " + error.message();
+  }
+
+  // A directory that cannot be read to its end records its failure and keeps what it
+  // listed.
+  static void list(Item* item) {
+    std::vector<ListedEntry> entries;
+    const int error = listDirectory(item->input.name, &entries);
+    if (error != 0) {
+      item->input.failure = std::string("directory cannot be read: ") + std::strerror(error);
       item->result.failed = true;
       item->result.lines = escapeTerminal(item->input.name) + ": " + item->input.failure + '\n';
     }
-    std::sort(entries.begin(), entries.end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (const auto& entry : entries) {
-      std::error_code typeError;
-      const bool directory =
-          !entry.second.is_symlink(typeError) && entry.second.is_directory(typeError);
-      if (!directory && (!hasXmlExtension(entry.first) || entry.second.is_directory(typeError))) {
-        continue;
-      }
+    for (ListedEntry& entry : entries) {
       auto child = std::make_unique<Item>();
-      child->input = fileInput(entry.second.path().string());
-      child->directory = directory;
+      child->input = fileInput(entry.path);
+      child->directory = entry.directory;
       item->children.push_back(std::move(child));
     }
   }
@@ -188,6 +206,16 @@ class CheckRun {
   std::condition_variable changed_;
   std::vector<std::thread> workers_;
 };
+
+// "NAME: out of memory", as a load that runs out of it says; without the name when even the
+// line cannot be made.
+void printOutOfMemory(const std::string& name, std::ostream& errors) {
+  try {
+    errors << escapeTerminal(name) + ": out of memory\n";
+  } catch (const std::bad_alloc&) {
+    errors << "tolv-xml: out of memory\n";
+  }
+}
 
 std::string counted(std::size_t count, const char* one, const char* many) {
   return std::to_string(count) + ' ' + (count == 1 ? one : many);
@@ -213,6 +241,7 @@ std::size_t checkDocuments(const Options& options, std::ostream& out, std::ostre
   std::size_t unreadableDirectories = 0;
   run.visitResults([&](const Item& item) {
     errors << item.result.lines;
+    if (item.result.outOfMemory) printOutOfMemory(item.input.name, errors);
     if (item.directory) {
       ++unreadableDirectories;
       return;

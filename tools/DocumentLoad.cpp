@@ -9,9 +9,12 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
-#include <tuple>
+#include <utility>
+
+#include <tolv/data/dom/xml/XmlNode.h>
 
 #include "Escaping.h"
+#include "TextEnd.h"
 
 namespace tolv {
 namespace tools {
@@ -30,31 +33,13 @@ std::string standardInputFailure(int error) {
   return std::string("standard input cannot be read: ") + std::strerror(error);
 }
 
-// A text ends at its first NUL byte, or in UTF-16 or UTF-32 at its first NUL character, a
-// unit of NUL bytes at a multiple of its width. Four NUL bytes at a multiple of four end it
-// in each of them, whichever the library finds: the offset past the first such word that
-// ends at or after `from`, npos while there is none. Standard input may be endless, as
-// /dev/zero is; read up to there, it gives the same text as read to its end.
-std::size_t endOfEveryText(const std::string& bytes, std::size_t from) {
-  constexpr std::size_t kWord = 4;
-  constexpr char kNulWord[kWord] = {};
-  for (std::size_t word = from - from % kWord; word + kWord <= bytes.size(); word += kWord) {
-    if (std::memcmp(bytes.data() + word, kNulWord, kWord) == 0) return word + kWord;
-  }
-  return std::string::npos;
-}
-
-// Past those four NUL bytes nothing of a text counts but whether its length is even, which
-// tells a mark-less UTF-16 text from an 8-bit one where its second character has both bytes
-// set. Where the text cut there loads alike at either length, the rest cannot change it.
-bool lengthCannotCount(const std::string& cut) {
-  const auto outcomeOf = [](const std::string& text) {
-    data::dom::xml::XmlSerializer serializer;
-    const bool loaded = serializer.parseData(text, false);
-    const data::dom::xml::LoadReport& report = serializer.getLoadReport();
-    return std::make_tuple(loaded, report.status, report.description, report.line, report.column);
-  };
-  return outcomeOf(cut) == outcomeOf(cut + 'x');
+// Appends, keeping room for the 16 NUL bytes the library pads a text with when it takes the
+// string over, so that it need not copy it to a larger buffer; the capacity doubles.
+void appendWithRoom(std::string* text, const char* bytes, std::size_t size) {
+  constexpr std::size_t kPadding = 16;
+  const std::size_t needed = text->size() + size + kPadding;
+  if (needed > text->capacity()) text->reserve(std::max(needed, 2 * text->capacity()));
+  text->append(bytes, size);
 }
 
 LoadOutcome judge(const data::dom::xml::LoadReport& report, bool loaded, bool strict) {
@@ -76,9 +61,11 @@ LoadOutcome judge(const data::dom::xml::LoadReport& report, bool loaded, bool st
   return outcome;
 }
 
-LoadOutcome failedByTheTool(const std::string& problem) {
+LoadOutcome failedByTheTool(const std::string& problem,
+                            LoadStatus status = LoadStatus::kNothingLoaded) {
   LoadOutcome outcome;
   outcome.problem = problem;
+  outcome.report.status = status;
   outcome.report.description = problem;
   return outcome;
 }
@@ -89,9 +76,16 @@ struct TreeStats {
   std::size_t depth = 0;
 };
 
+// An XmlNode counts its attributes without making their map, which a large tree would pay
+// for in memory.
+std::size_t attributeCount(const data::dom::INode& node) {
+  const auto* const xmlNode = dynamic_cast<const data::dom::xml::XmlNode*>(&node);
+  return xmlNode != nullptr ? xmlNode->getAttributeCount() : node.getAttributes().size();
+}
+
 void measure(const data::dom::INode& node, std::size_t depth, TreeStats* stats) {
   ++stats->elements;
-  stats->attributes += node.getAttributes().size();
+  stats->attributes += attributeCount(node);
   stats->depth = std::max(stats->depth, depth);
   for (const data::dom::NodePtr& child : node.getNodes()) measure(*child, depth + 1, stats);
 }
@@ -119,17 +113,20 @@ Input readStandardInput() {
   }
   try {
     std::array<char, 1 << 16> buffer;
-    bool mayStop = true;
+    TextEnd end;
     for (;;) {
       const ssize_t got = ::read(STDIN_FILENO, buffer.data(), buffer.size());
       if (got > 0) {
-        const std::size_t scanned = input.text.size();
-        input.text.append(buffer.data(), static_cast<std::size_t>(got));
-        const std::size_t end = mayStop ? endOfEveryText(input.text, scanned) : std::string::npos;
-        if (end == std::string::npos) continue;
-        mayStop = lengthCannotCount(input.text.substr(0, end));
-        if (!mayStop) continue;
-        input.text.resize(end);
+        appendWithRoom(&input.text, buffer.data(), static_cast<std::size_t>(got));
+        const std::size_t length = end.endIn(input.text);
+        if (length != std::string::npos) {
+          input.text.resize(length);
+          break;
+        }
+        if (!end.tooLarge()) continue;
+        // The library would give this report for the whole text, whatever follows.
+        input.failure = "more lines, or a longer line, than TinyXML can count";
+        input.failureStatus = LoadStatus::kTooLarge;
         break;
       } else if (got == 0) {
         break;
@@ -145,21 +142,24 @@ Input readStandardInput() {
   return input;
 }
 
-LoadOutcome loadInput(data::dom::xml::XmlSerializer* serializer, const Input& input,
-                      bool emitSignals, bool strict) {
+LoadOutcome loadInput(data::dom::xml::XmlSerializer* serializer, Input& input, bool emitSignals,
+                      bool strict) {
   if (!input.failure.empty()) {
     serializer->reset();
-    return failedByTheTool(input.failure);
+    return failedByTheTool(input.failure, input.failureStatus);
   }
   try {
+    const std::size_t bytes = input.fromStandardInput ? input.text.size() : fileSize(input.name);
     const auto start = std::chrono::steady_clock::now();
-    const bool loaded = input.fromStandardInput ? serializer->parseData(input.text, emitSignals)
-                                                : serializer->parse(input.name, emitSignals);
+    // Standard input's text is handed over, so that the library parses it where it is.
+    const bool loaded = input.fromStandardInput
+                            ? serializer->parseData(std::move(input.text), emitSignals)
+                            : serializer->parse(input.name, emitSignals);
     const auto elapsed = std::chrono::steady_clock::now() - start;
     LoadOutcome outcome = judge(serializer->getLoadReport(), loaded, strict);
     if (outcome.verdict == LoadOutcome::Verdict::kFailed) serializer->reset();
     outcome.elapsed = elapsed;
-    outcome.bytes = input.fromStandardInput ? input.text.size() : fileSize(input.name);
+    outcome.bytes = bytes;
     return outcome;
   } catch (const std::bad_alloc&) {
     serializer->reset();

@@ -21,14 +21,17 @@ struct Input {
   /// Why the input cannot be loaded before the library sees it (standard input unreadable,
   /// a directory that could not be walked); empty otherwise.
   std::string failure;
+  /// The status the load report gives that failure: the library's for a text too large,
+  /// kNothingLoaded for one the tool met itself.
+  data::dom::xml::LoadStatus failureStatus = data::dom::xml::LoadStatus::kNothingLoaded;
 };
 
 /// Makes the Input for the file `name`.
 Input fileInput(const std::string& name);
 
-/// Makes the Input for "-": reads standard input to its end, or up to four NUL bytes at a
-/// multiple of four, which end its text in every encoding, where the length of the rest cannot
-/// change how it loads; or says why it cannot.
+/// Makes the Input for "-": reads standard input to its end, or up to where the library's
+/// reading of its text ends (see TextEnd), or until the library would refuse it as too large;
+/// or says why it cannot.
 Input readStandardInput();
 
 /// What loading one Input came to.
@@ -47,10 +50,11 @@ struct LoadOutcome {
 /**
  * Loads `input` with `serializer` and judges the load report: a partly loaded document is a
  * warning, or with `strict` a failure. Out of memory is a failure, with the serializer reset.
- * On anything but kFailed the serializer holds the document.
+ * On anything but kFailed the serializer holds the document. Standard input's text is handed
+ * to the library, which parses it in its own buffer: `input.text` is empty afterwards.
  */
-LoadOutcome loadInput(data::dom::xml::XmlSerializer* serializer, const Input& input,
-                      bool emitSignals, bool strict);
+LoadOutcome loadInput(data::dom::xml::XmlSerializer* serializer, Input& input, bool emitSignals,
+                      bool strict);
 
 /**
  * What to tell a person about a load, as a line with its line end: "NAME: reason" for a

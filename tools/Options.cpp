@@ -89,18 +89,35 @@ bool parseJobs(const char* value, Options* options, std::string* error) {
   return true;
 }
 
+// Characters a terminal shows for `text`, which escapeTerminal() has made valid UTF-8.
+std::size_t shownWidth(const std::string& text) {
+  std::size_t width = 0;
+  for (const char c : text) width += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+  return width;
+}
+
+// What is wrong with `path`, then its text and a caret under where, each on a line of its own.
+std::string pathError(const std::string& text, const data::dom::xml::Path& path) {
+  const std::string shown = escapeTerminal(text);
+  const std::size_t caret = shownWidth(escapeTerminal(text.substr(0, path.errorOffset())));
+  return "--get PATH: " + path.error() + "\n  " + shown + "\n  " + std::string(caret, ' ') + '^';
+}
+
 bool parseGet(const char* value, Options* options, std::string* error) {
   if (value == nullptr || *value == '\0') {
     *error = "--get needs a PATH";
     return false;
   }
-  return parsePathQuery(value, &options->query, error);
+  options->pathText = value;
+  options->path.emplace(options->pathText);
+  if (options->path->valid()) return true;
+  *error = pathError(options->pathText, *options->path);
+  return false;
 }
 
 bool checkCombination(const Options& options, bool jobsGiven, std::string* error) {
   if (options.help || options.version) return true;
-  if (!options.query.text.empty() &&
-      (options.mode == OutputMode::kEvents || options.mode == OutputMode::kCheck)) {
+  if (options.path && (options.mode == OutputMode::kEvents || options.mode == OutputMode::kCheck)) {
     *error = "--get works with the tree and --json only";
     return false;
   }

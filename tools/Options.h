@@ -1,10 +1,11 @@
 #ifndef TOLV_DATA_TOOLS_OPTIONS_H
 #define TOLV_DATA_TOOLS_OPTIONS_H
 
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "PathQuery.h"
+#include <tolv/data/dom/xml/Path.h>
 
 namespace tolv {
 namespace tools {
@@ -24,8 +25,10 @@ struct Options {
   bool strict = false;
   /// Threads of --check; 0 for one per core.
   unsigned jobs = 0;
-  /// The --get path; its text is empty when not given.
-  PathQuery query;
+  /// The --get PATH as given, for messages; empty when not given.
+  std::string pathText;
+  /// The --get PATH compiled, when given.
+  std::optional<data::dom::xml::Path> path;
   /// Files, directories (for --check) and "-" for standard input, in the order given.
   std::vector<std::string> inputs;
 };

@@ -2,6 +2,10 @@
 // notifications, what a path selects, or a check of many files.
 #include <unistd.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <cstring>
 #include <iostream>
@@ -9,13 +13,13 @@
 #include <string>
 #include <vector>
 
+#include <tolv/data/dom/xml/Path.h>
 #include <tolv/data/dom/xml/XmlSerializer.h>
 
 #include "Check.h"
 #include "DocumentLoad.h"
 #include "Escaping.h"
 #include "Options.h"
-#include "PathQuery.h"
 #include "StandardOutput.h"
 #include "TreeOutput.h"
 
@@ -27,7 +31,6 @@ using tolv::tools::Input;
 using tolv::tools::LoadOutcome;
 using tolv::tools::Options;
 using tolv::tools::OutputMode;
-using tolv::tools::PathQuery;
 
 enum ExitStatus { kSuccess = 0, kFailure = 1, kUsageError = 2, kPathNotFound = 3 };
 
@@ -66,7 +69,8 @@ const char kHelp[] =
     "  -h, --help, --version\n"
     "\n"
     "PATH, the part of XPath that works on elements (put it in quotes in a shell):\n"
-    "  NAME      the elements of that name; the first step is tested against the root\n"
+    "  NAME      the elements of that name, prefix included: dc:title is not title\n"
+    "  *:NAME    the elements named NAME or P:NAME, for any prefix P\n"
     "  *         elements of any name\n"
     "  A/B       B among the children of A; a leading / changes nothing\n"
     "  A//B      B anywhere below A; a leading // finds B anywhere, the root too\n"
@@ -75,8 +79,12 @@ const char kHelp[] =
     "  [@X='V']  only those whose attribute X is V (or \"V\"); filters apply in order\n"
     "  /text()   at the end: the text of each match that has text\n"
     "  @X, /@X   at the end: the value of X, of each match that has it\n"
-    "A NAME holds letters, digits, _ - . : and bytes from 0x80, and starts with neither a\n"
-    "digit, - nor . Any other PATH is wrong usage, shown with a caret where it stops.\n"
+    "The first step is tested against the root. A NAME holds letters, digits, _ - . : and\n"
+    "bytes from 0x80, and starts with neither a digit, - nor . (after *: it holds no :).\n"
+    "No namespace is bound: a name matches as it is written, and xmlns declarations are\n"
+    "attributes (@xmlns, [@xmlns:dc]). Values are compared as TinyXML reads them: a tab or a\n"
+    "line end in an attribute value stays as it is, where XPath would compare a space.\n"
+    "Any other PATH is wrong usage, shown with a caret where it stops.\n"
     "\n"
     "A FILE of - is read from standard input. With several FILEs each line of output starts\n"
     "with FILE: ({\"file\": ..., \"node\" or \"value\": ...} with --json). A document that\n"
@@ -151,7 +159,7 @@ class DocumentPrinter {
   }
 
   void printDocument(const dom::NodePtr& root) {
-    if (options_.query.text.empty()) {
+    if (!options_.path) {
       printNode(*root);
     } else {
       printMatches(root);
@@ -189,25 +197,21 @@ class DocumentPrinter {
 
   // Prints what --get selects; "PATH not found" when that is nothing.
   void printMatches(const dom::NodePtr& root) {
-    const PathQuery& query = options_.query;
+    const dom::xml::Path& path = *options_.path;
     bool found = false;
-    for (const dom::NodePtr& node : tolv::tools::findMatches(root, query)) {
-      if (query.target == PathQuery::Target::kNode) {
-        printNode(*node);
-      } else if (query.target == PathQuery::Target::kText) {
-        // As XPath selects text nodes: an element without text gives none.
-        const std::string text = dom::xml::getText(node);
-        if (text.empty()) continue;
-        printValue(text);
-      } else if (node->getAttributes().find(query.attribute) != node->getAttributes().end()) {
-        printValue(tolv::tools::valueText(node->getAttributeValue(query.attribute)));
-      } else {
-        continue;
+    if (path.givesValues()) {
+      for (const std::string& value : path.values(root)) {
+        printValue(value);
+        found = true;
       }
-      found = true;
+    } else {
+      for (const dom::NodePtr& node : path.select(root)) {
+        printNode(*node);
+        found = true;
+      }
     }
     if (!found) {
-      printer_->errors() << escapeTerminal(file_) << ": " << escapeTerminal(query.text)
+      printer_->errors() << escapeTerminal(file_) << ": " << escapeTerminal(options_.pathText)
                          << " not found\n";
       status_ = worse(status_, kPathNotFound);
     }
@@ -244,8 +248,7 @@ ExitStatus printDocuments(const Options& options, Printer* printer) {
     if (printer->failed()) break;
     documents.setFile(name);
     try {
-      const Input input =
-          name == "-" ? tolv::tools::readStandardInput() : tolv::tools::fileInput(name);
+      Input input = name == "-" ? tolv::tools::readStandardInput() : tolv::tools::fileInput(name);
       const LoadOutcome outcome =
           tolv::tools::loadInput(&serializer, input, events, options.strict);
       printer->errors() << tolv::tools::outcomeLine(name, outcome);
@@ -298,6 +301,13 @@ ExitStatus run(const Options& options, Printer* printer) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#if defined(__GLIBC__)
+  // glibc raises its threshold for mapping a block of its own to the size of each mapped
+  // block freed, up to 32 MB: once standard input's buffer has grown past a few of them,
+  // TinyXML's large strings come from the heap and stay resident after they are freed, a
+  // second copy of a long text at the peak. A fixed threshold keeps them mapped and returned.
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
   std::ios::sync_with_stdio(false);
   Options options;
   std::string error;

@@ -261,4 +261,40 @@ INSTANTIATE_TEST_SUITE_P(Paths, TolvXmlPathTest, testing::ValuesIn(kPathCases),
                            return std::string(row.param.name);
                          });
 
+// --get over namespaces.xml: a default namespace, the prefixes dc and media, and names
+// without a prefix. Names match as written; *:NAME matches NAME after any prefix.
+const PathCase kNamespaceCases[] = {
+    {"AnyPrefix", {"--get", "//*:title/text()"}, 0, "Feed\nOne\nEins\nEtt\nTop\n", ""},
+    {"NoPrefixAsWritten", {"--get", "//title/text()"}, 0, "Feed\nOne\n", ""},
+    {"PrefixAsWritten", {"--get", "//dc:title/text()"}, 0, "Eins\nTop\n", ""},
+    {"AnyPrefixInEveryStep", {"--get", "*:feed/*:entry/*:title[3]@type"}, 0, "plain\n", ""},
+    {"DeclarationsAreAttributes",
+     {"--get", "feed@xmlns:media"},
+     0,
+     "http://search.yahoo.com/mrss/\n",
+     ""},
+    {"AnyPrefixNeedsAName",
+     {"--get", "//*:"},
+     2,
+     "",
+     unsupported("expected NAME after *:", "//*:", 4)},
+};
+
+class TolvXmlNamespaceTest : public testing::TestWithParam<PathCase> {};
+
+TEST_P(TolvXmlNamespaceTest, MatchesNamesAsWrittenOrAfterAnyPrefix) {
+  const PathCase& row = GetParam();
+  std::vector<std::string> arguments = row.arguments;
+  arguments.push_back("namespaces.xml");
+  const RunResult result = runTool(arguments);
+  EXPECT_EQ(result.exitStatus, row.exitStatus);
+  EXPECT_EQ(result.out, row.out);
+  EXPECT_EQ(row.exitStatus == 2 ? result.err.substr(0, row.err.size()) : result.err, row.err);
+}
+
+INSTANTIATE_TEST_SUITE_P(Namespaces, TolvXmlNamespaceTest, testing::ValuesIn(kNamespaceCases),
+                         [](const testing::TestParamInfo<PathCase>& row) {
+                           return std::string(row.param.name);
+                         });
+
 }  // namespace

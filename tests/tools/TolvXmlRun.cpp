@@ -38,6 +38,29 @@ void redirect(const std::string& path, int flags, int fd) {
   ::close(opened);
 }
 
+// Standard input becomes a pipe that a process of its own fills with what standard input
+// held, then with /dev/urandom until the reader goes; it ends by SIGPIPE then.
+void followWithRandomBytes() {
+  int pipeEnds[2];
+  if (::pipe(pipeEnds) != 0) ::_exit(127);
+  const pid_t writer = ::fork();
+  if (writer < 0) ::_exit(127);
+  if (writer == 0) {
+    ::close(pipeEnds[0]);
+    const int random = ::open("/dev/urandom", O_RDONLY);
+    char buffer[1 << 16];
+    for (int from : {STDIN_FILENO, random}) {
+      for (ssize_t got; (got = ::read(from, buffer, sizeof buffer)) > 0;) {
+        if (::write(pipeEnds[1], buffer, static_cast<std::size_t>(got)) != got) ::_exit(0);
+      }
+    }
+    ::_exit(0);
+  }
+  if (::dup2(pipeEnds[0], STDIN_FILENO) < 0) ::_exit(127);
+  ::close(pipeEnds[0]);
+  ::close(pipeEnds[1]);
+}
+
 // The child's side of `setting`, between fork and exec; `terminal` is the pty's other end.
 void arrange(Setting setting, int terminal) {
   int brokenPipe[2];
@@ -66,6 +89,9 @@ void arrange(Setting setting, int terminal) {
     case Setting::kUnprivileged:
       if (::getuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(127);
       break;
+    case Setting::kRandomInput:
+      followWithRandomBytes();
+      [[fallthrough]];
     case Setting::kLittleMemory:
     case Setting::kSparseInput: {
       const rlimit limit{300u << 20, 300u << 20};

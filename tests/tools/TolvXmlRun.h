@@ -23,6 +23,7 @@ enum class Setting {
   kUnprivileged,       // as the user nobody when the test runs as root, so that modes count
   kLittleMemory,       // with 300 MB of address space
   kSparseInput,        // the input followed by NUL bytes up to 64 GiB, in 300 MB as above
+  kRandomInput,        // the input followed by random bytes without end, in 300 MB as above
 };
 
 struct RunResult {

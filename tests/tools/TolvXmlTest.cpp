@@ -418,7 +418,7 @@ const Invocation kInvocations[] = {
      std::string("<a/>\0b", 6),
      0,
      "a\n",
-     "-: 1 elements, 0 attributes, depth 1, 12 bytes, ",
+     "-: 1 elements, 0 attributes, depth 1, 5 bytes, ",
      true,
      Setting::kSparseInput},
     {"EndlessInputAfterAWideText",
@@ -429,14 +429,42 @@ const Invocation kInvocations[] = {
      "",
      false,
      Setting::kSparseInput},
-    // A mark-less UTF-16 text whose second character has both bytes set is UTF-16 only at
-    // an even length; at an odd one it is the 8-bit text "<", whatever follows.
-    {"InputWhoseLengthTellsItsEncoding",
+    // Random bytes hardly ever hold four NUL bytes in a row, which end every encoding.
+    {"EndlessRandomInputAfterAText",
      {"-"},
-     std::string("<\0\x2DN/\0>\0\0\0\0\0x", 13),
+     std::string("<a/>\0", 5),
+     0,
+     "a\n",
+     "",
+     false,
+     Setting::kRandomInput},
+    {"EndlessRandomInputAfterAUtf16Text",
+     {"-"},
+     std::string("\xFE\xFF\0<\0a\0/\0>\0\0", 12),
+     0,
+     "a\n",
+     "",
+     false,
+     Setting::kRandomInput},
+    // An 8-bit reading ends at once, a UTF-16 one at the first NUL character: the stream
+    // cannot tell them apart by its parity, and need not.
+    {"EndlessInputAfterAUtf16Start",
+     {"-"},
+     std::string("<\0ab", 4),
      1,
      "",
-     "-: no root element: TinyXML cannot read the element < at line 1, column 1\n"},
+     "-: Failed to read Element name: the text ends inside the start tag of <\xE6\x89\xA1> at "
+     "line 1, column 2\n",
+     false,
+     Setting::kSparseInput},
+    // A mark-less UTF-16 text whose second character has both bytes set is UTF-16 where it
+    // is of whole units up to its first NUL character, whatever follows, odd length or not.
+    {"OddLengthAfterTheEndOfAUtf16Text",
+     {"-"},
+     std::string("<\0\x2DN/\0>\0\0\0\0\0x", 13),
+     0,
+     "\xE4\xB8\xAD\n",
+     ""},
     {"CheckOutOfMemoryOnOneFileOnly",
      {"--check", "@S@/big.xml", "small.xml"},
      "",
@@ -694,8 +722,9 @@ class TolvXmlTest : public testing::TestWithParam<Invocation> {
 
 TEST_P(TolvXmlTest, PrintsAndExitsAsExpected) {
   const Invocation& invocation = GetParam();
-  const bool littleMemory =
-      invocation.setting == Setting::kLittleMemory || invocation.setting == Setting::kSparseInput;
+  const bool littleMemory = invocation.setting == Setting::kLittleMemory ||
+                            invocation.setting == Setting::kSparseInput ||
+                            invocation.setting == Setting::kRandomInput;
   if (littleMemory && underAddressSanitizer()) {
     GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
   }

@@ -31,7 +31,8 @@ namespace dom {
  * back without a group. A slot disconnected or blocked before its turn, even by an earlier
  * slot of the same firing, is skipped.
  *
- * A serializer and its tree are used by one thread at a time.
+ * A serializer is used by one thread at a time, its slots included. What the nodes of a tree
+ * it built allow on several threads is their class's to say (XmlNode: its const calls at once).
  */
 class TOLV_DATA_EXPORT ISerializer {
  private:

@@ -45,21 +45,32 @@ LoadReport systemFailure(int error) {
   return failure(LoadStatus::kUnreadable, std::string("cannot be read: ") + std::strerror(error));
 }
 
-// Bytes of a file read before its size decides more: a file up to this size is read as one
-// piece into one buffer. A larger one grows its buffer piece by piece, so that a file whose
-// text ends early at a NUL byte (a sparse file) costs no more than that.
-constexpr std::size_t kFirstPiece = std::size_t{16} << 20;
+// Bytes read between two looks for the end of the text: a file's text ends at its first NUL
+// byte (or NUL character), and a sparse file may hold gigabytes of them after a short text,
+// so the reader stops at the piece that holds it.
+constexpr std::size_t kPiece = std::size_t{16} << 20;
 
-// The first piece of a file whose size is given as 0, as files under /proc are: most such
+// The first buffer of a file whose size is given as 0, as files under /proc are: most such
 // files are small, and a larger one grows its buffer as any other does.
 constexpr std::size_t kUnknownSizePiece = std::size_t{64} << 10;
 
-// A file's size is a hint, not a limit: kernel and FUSE file systems give 0, or a page, for
-// files of any length. The buffer has room for one byte more than the size given, so that
-// the read that finds the end of a file of that size needs no larger one.
-std::size_t firstCapacity(std::size_t sizeHint) {
-  if (sizeHint == 0) return kUnknownSizePiece;
-  return sizeHint <= kFirstPiece ? sizeHint + 1 : kFirstPiece;
+// The buffer TinyXML will read, with room for the size given and one byte more, so that the
+// read that finds the end of a file of that size needs no larger one: the text is read once,
+// into its place. A file's size is a hint, not a limit: kernel and FUSE file systems give 0,
+// or a page, for files of any length. A sparse file (fewer blocks than its size takes) may
+// claim more than memory holds while its text ends at a NUL byte early on, so it starts with
+// a piece and grows it as the bytes come.
+char* firstBuffer(const struct stat& status, PreparedText* text, std::size_t* capacity) {
+  const auto size = static_cast<std::size_t>(status.st_size);
+  const auto stored = static_cast<std::size_t>(status.st_blocks) * 512;
+  if (size == 0) {
+    *capacity = kUnknownSizePiece;
+  } else if (size > kPiece && stored + kPiece < size) {
+    *capacity = kPiece;
+  } else {
+    *capacity = size + 1;
+  }
+  return text->prepareBuffer(*capacity);
 }
 
 // Doubles, or takes the rest of the size given (and the byte past it) where that is less.
@@ -90,33 +101,35 @@ bool endsText(const char* buffer, std::size_t scanned, std::size_t filled, std::
 }
 
 // The unit width of the encoding of a text that starts with the `filled` bytes at `buffer`,
-// whatever its length turns out to be; 0 while that length, or a start of fewer than six
-// bytes, decides it.
-// A mark-less UTF-16 text whose second character has both bytes set is UTF-16 only when it
-// is of whole units, which the piece that holds its first NUL character cannot tell.
+// whatever its length turns out to be where it ends there; 0 while a start of fewer than six
+// bytes cannot tell. Only the parity of the length can change the encoding, and only from
+// UTF-16 to 8-bit where no NUL character ends the text, so the even length answers.
 std::size_t settledWidth(const char* buffer, std::size_t filled) {
   if (filled < 6) return 0;
-  const std::size_t whole = filled - filled % 2;
-  const WideEncoding encoding = wideEncodingOf(buffer, whole);
-  return encoding == wideEncodingOf(buffer, whole - 1) ? unitWidthOf(encoding) : 0;
+  return unitWidthOf(wideEncodingOf(buffer, filled - filled % 2));
 }
 
 // Reads the bytes of `file` to its end, or up to the piece that ends its text: whatever
 // follows the first NUL byte of an 8-bit text, or the first NUL character of a wide one, is
 // no part of it. The encoding is told by the first bytes, which the first piece holds.
-LoadReport readPieces(int file, std::size_t sizeHint, PreparedText* text) {
-  std::size_t capacity = firstCapacity(sizeHint);
-  char* buffer = text->prepareBuffer(capacity);
+LoadReport readPieces(int file, const struct stat& status, PreparedText* text) {
+  const auto sizeHint = static_cast<std::size_t>(status.st_size);
+  std::size_t capacity = 0;
+  char* buffer = firstBuffer(status, text, &capacity);
   std::size_t filled = 0;
   std::size_t scanned = 0;
   for (;;) {
-    if (filled == capacity) {
+    const std::size_t pieceEnd = std::min(capacity, scanned + kPiece);
+    if (filled == pieceEnd) {
       if (endsText(buffer, scanned, filled, settledWidth(buffer, filled))) break;
       scanned = filled;
-      capacity = grownCapacity(capacity, sizeHint);
-      buffer = text->growBuffer(capacity);
+      if (filled == capacity) {
+        capacity = grownCapacity(capacity, sizeHint);
+        buffer = text->growBuffer(capacity);
+      }
+      continue;
     }
-    const ssize_t got = ::read(file, buffer + filled, capacity - filled);
+    const ssize_t got = ::read(file, buffer + filled, pieceEnd - filled);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return systemFailure(errno);
     if (got == 0) break;
@@ -143,7 +156,7 @@ LoadReport readFile(const std::string& fileName, PreparedText* text) {
   const FileDescriptor file(::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (file.get() < 0 || ::fstat(file.get(), &status) != 0) return systemFailure(errno);
   if (!S_ISREG(status.st_mode)) return notRegular();
-  LoadReport read = readPieces(file.get(), static_cast<std::size_t>(status.st_size), text);
+  LoadReport read = readPieces(file.get(), status, text);
   if (read.status != LoadStatus::kLoaded) return read;
   if (wideEncodingOf(text->text(), text->size()) == WideEncoding::kNone) text->normalizeLineEnds();
   return read;

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "DescriptionBytes.h"
+#include "InternalSubset.h"
 #include "MalformedDetail.h"
 #include "data/dom/xml/XmlSerializer.h"
 #include "tinyxml/Markup.h"
@@ -90,12 +91,14 @@ std::string droppedDescription(const char* p, bool afterRoot) {
 
 // What TinyXML does with the '&' at `p` that starts no reference it knows: an entity reference
 // keeps its name and ';' as text, a bare '&' just goes.
-std::string unexpandedDescription(const char* p) {
+std::string unexpandedDescription(const char* p, const InternalSubset* subset) {
   std::size_t length = 1;
   while (length < kQuoted && isNameChar(p[length])) ++length;
   const std::string name(p + 1, length - 1);
   if (!name.empty() && p[length] == ';') {
-    return "the entity reference &" + name + "; is not expanded: TinyXML reads no DTD, and keeps " +
+    const std::string why =
+        subset != nullptr ? subset->whyNotReplaced(name) : "nothing in the text declares it";
+    return "the entity reference &" + name + "; is not expanded (" + why + "): TinyXML keeps " +
            name + "; as text";
   }
   return "TinyXML drops an '&' that starts no reference: &" + name;
@@ -289,10 +292,20 @@ LoadReport walkFailure(WalkVerdict verdict, const TinyXmlReading& reading) {
   }
 }
 
+namespace {
+
+// A text without a character, its byte-order mark aside: a wide text's mark goes with its
+// transcoding, an 8-bit one's stays for TinyXML to skip.
+bool holdsNoCharacter(const PreparedText& text) {
+  return text.size() == 0 || (text.size() == 3 && std::memcmp(text.text(), "\xEF\xBB\xBF", 3) == 0);
+}
+
+}  // namespace
+
 LoadReport parseFailure(const TiXmlDocument& document, TinyXmlReading& reading) {
   if (reading.extent().blank) {
     return makeReport(LoadStatus::kEmpty,
-                      reading.text().size() == 0 ? "empty" : "nothing but white space");
+                      holdsNoCharacter(reading.text()) ? "empty" : "nothing but white space");
   }
   // TinyXML calls a text without any node "empty", even when it is not.
   if (!document.Error() || document.ErrorId() == TiXmlBase::TIXML_ERROR_DOCUMENT_EMPTY) {
@@ -304,7 +317,7 @@ LoadReport parseFailure(const TiXmlDocument& document, TinyXmlReading& reading) 
 // The walk noted the first thing TinyXML reads but the tree does not hold as written; a few
 // comparisons on what it visits, so that only a partial load pays for the words and the place.
 // The first of them in the text is reported.
-LoadReport loadedReport(const TinyXmlReading& reading) {
+LoadReport loadedReport(const TinyXmlReading& reading, const InternalSubset* subset) {
   const WalkExtent& extent = reading.extent();
   const std::size_t at =
       std::min({extent.droppedOffset, extent.unexpandedOffset, extent.droppingReferenceOffset,
@@ -316,7 +329,7 @@ LoadReport loadedReport(const TinyXmlReading& reading) {
     description =
         droppedDescription(p, extent.rootEnd != WalkExtent::kNever && at >= extent.rootEnd);
   } else if (at == extent.unexpandedOffset) {
-    description = unexpandedDescription(p);
+    description = unexpandedDescription(p, subset);
   } else if (at == extent.droppingReferenceOffset) {
     description = droppingReferenceDescription(p);
   } else if (at == extent.wideReferenceOffset) {

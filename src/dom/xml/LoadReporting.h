@@ -14,6 +14,8 @@ namespace data {
 namespace dom {
 namespace xml {
 
+class InternalSubset;
+
 /// A report with its place; a place past what an int holds (a text over 2 GiB) is given as
 /// none.
 LoadReport makeReport(LoadStatus status, std::string description, std::size_t line = 0,
@@ -29,8 +31,9 @@ LoadReport parseFailure(const TiXmlDocument& document, TinyXmlReading& reading);
 
 /// kLoaded, or kLoadedPartly with the first thing TinyXML kept out of the tree or read
 /// otherwise than written (an entity it does not expand, an instruction it ends early); call before
-/// the text is released.
-LoadReport loadedReport(const TinyXmlReading& reading);
+/// the text is released. `subset`, when the text has a DOCTYPE, says why an entity is not
+/// replaced.
+LoadReport loadedReport(const TinyXmlReading& reading, const InternalSubset* subset = nullptr);
 
 }  // namespace xml
 }  // namespace dom

@@ -27,6 +27,23 @@ void PreparedText::assign(const char* data, std::size_t size) {
   std::copy_n(data, size, prepareBuffer(size));
 }
 
+// A text that fits inside the object is copied there, which takes no allocation; growing a
+// short string by the padding would.
+void PreparedText::adopt(std::string&& data) {
+  const std::size_t size = std::min(data.size(), data.find('\0'));
+  if (kInlineBytes >= kPadding && size <= kInlineBytes - kPadding) {
+    assign(data.data(), size);
+    return;
+  }
+  transcoded_ = false;
+  heap_.reset();
+  data.resize(size);
+  data.append(kPadding, '\0');
+  adopted_ = std::move(data);
+  text_ = &adopted_[0];
+  size_ = size;
+}
+
 char* PreparedText::storageFor(std::size_t size, std::unique_ptr<char[]>* heap) {
   if (kInlineBytes >= kPadding && size <= kInlineBytes - kPadding) return inline_;
   heap->reset(new char[size + kPadding]);
@@ -36,6 +53,7 @@ char* PreparedText::storageFor(std::size_t size, std::unique_ptr<char[]>* heap) 
 char* PreparedText::prepareBuffer(std::size_t size) {
   transcoded_ = false;
   heap_.reset();
+  std::string().swap(adopted_);
   text_ = storageFor(size, &heap_);
   std::memset(text_ + size, 0, kPadding);
   size_ = size;
@@ -62,6 +80,7 @@ void PreparedText::truncate(std::size_t size) {
 
 void PreparedText::release() {
   heap_.reset();
+  std::string().swap(adopted_);
   text_ = nullptr;
   size_ = 0;
 }

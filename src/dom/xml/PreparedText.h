@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <string>
 
 namespace tolv {
 namespace data {
@@ -27,6 +28,8 @@ class PreparedText {
 
   /// Copies `size` bytes of `data`, up to the first NUL byte among them.
   void assign(const char* data, std::size_t size);
+  /// Takes `data` over as the text, up to its first NUL byte, padded in its own buffer.
+  void adopt(std::string&& data);
   /**
    * Makes room for `size` bytes and returns where to write them. After writing, call
    * normalizeLineEnds(): the text then ends at its first NUL byte.
@@ -82,6 +85,8 @@ class PreparedText {
 
   char* text_ = nullptr;
   std::unique_ptr<char[]> heap_;
+  // The storage of a text taken over by adopt().
+  std::string adopted_;
   std::size_t size_ = 0;
   bool transcoded_ = false;
   char inline_[kInlineBytes > 0 ? kInlineBytes : 1];

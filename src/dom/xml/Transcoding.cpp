@@ -121,9 +121,19 @@ WideEncoding byteOrderMarkOf(const int* b) {
 // is an ASCII character: 00 00 00 xx and xx 00 00 00 in UTF-32, 00 xx and xx 00 followed by
 // a character other than U+0000 in UTF-16. No 8-bit document starts so: it would end at its
 // first NUL byte, before its second byte. A second UTF-16 character with both bytes set (a
-// root named U+4E2D, say) counts only in a text of whole units, so that an 8-bit text cut
-// off by a NUL first byte, such as "\0<a/>", stays the empty text it is.
-WideEncoding markLessEncodingOf(const int* b, std::size_t size) {
+// root named U+4E2D, say) counts only in a text of whole units up to where it ends, at its
+// first NUL character or its last byte, so that an 8-bit text cut off by a NUL first byte,
+// such as "\0<a/>", stays the empty text it is. Nothing after that NUL character counts, so
+// a reader can stop there.
+// Whether two NUL bytes at an even offset, a NUL character of UTF-16, end the text.
+bool holdsNulUnit(const char* data, std::size_t size) {
+  for (std::size_t unit = 0; unit + 1 < size; unit += 2) {
+    if (data[unit] == '\0' && data[unit + 1] == '\0') return true;
+  }
+  return false;
+}
+
+WideEncoding markLessEncodingOf(const int* b, const char* data, std::size_t size) {
   if (size < 4) return WideEncoding::kNone;
   if (b[0] == 0 && b[1] == 0 && b[2] == 0 && isAsciiCharacter(b[3])) {
     return WideEncoding::kUtf32BigEndian;
@@ -131,14 +141,13 @@ WideEncoding markLessEncodingOf(const int* b, std::size_t size) {
   if (isAsciiCharacter(b[0]) && b[1] == 0 && b[2] == 0 && b[3] == 0) {
     return WideEncoding::kUtf32LittleEndian;
   }
-  const bool secondIsWhole = (b[2] == 0 || b[3] == 0) || size % 2 == 0;
-  if (b[0] == 0 && isAsciiCharacter(b[1]) && (b[2] | b[3]) != 0 && secondIsWhole) {
-    return WideEncoding::kUtf16BigEndian;
-  }
-  if (isAsciiCharacter(b[0]) && b[1] == 0 && (b[2] | b[3]) != 0 && secondIsWhole) {
-    return WideEncoding::kUtf16LittleEndian;
-  }
-  return WideEncoding::kNone;
+  const bool bigEndian = b[0] == 0 && isAsciiCharacter(b[1]);
+  const bool littleEndian = isAsciiCharacter(b[0]) && b[1] == 0;
+  if ((!bigEndian && !littleEndian) || (b[2] | b[3]) == 0) return WideEncoding::kNone;
+  const bool secondIsWhole =
+      (b[2] == 0 || b[3] == 0) || size % 2 == 0 || holdsNulUnit(data + 4, size - 4);
+  if (!secondIsWhole) return WideEncoding::kNone;
+  return bigEndian ? WideEncoding::kUtf16BigEndian : WideEncoding::kUtf16LittleEndian;
 }
 
 }  // namespace
@@ -147,7 +156,7 @@ WideEncoding wideEncodingOf(const char* data, std::size_t size) {
   int b[4] = {-1, -1, -1, -1};  // -1 where the text is shorter
   for (std::size_t i = 0; i < size && i < 4; ++i) b[i] = static_cast<unsigned char>(data[i]);
   const WideEncoding marked = byteOrderMarkOf(b);
-  return marked != WideEncoding::kNone ? marked : markLessEncodingOf(b, size);
+  return marked != WideEncoding::kNone ? marked : markLessEncodingOf(b, data, size);
 }
 
 std::size_t unitWidthOf(WideEncoding encoding) {

@@ -31,7 +31,9 @@ struct TranscodingFault {
 /**
  * The wide encoding of the `size` bytes at `data`: told by a byte-order mark or, without one,
  * by the NUL bytes of its first two characters, the first of them an ASCII character ('<' or
- * the white space before it). kNone for any other text.
+ * the white space before it); a second UTF-16 character with both bytes set counts where the
+ * text is of whole units up to its first NUL character, or to its end when it has none, so
+ * that no byte after a NUL character changes the encoding. kNone for any other text.
  */
 WideEncoding wideEncodingOf(const char* data, std::size_t size);
 

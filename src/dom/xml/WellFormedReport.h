@@ -13,10 +13,11 @@ namespace xml {
 /**
  * The report of a load that succeeded, told what the check of the text for XML's rules found:
  * kLoaded becomes kNotWellFormed with the fault's words and place; any other report stays as
- * it is. Call before the text of `reading` is released.
+ * it is. The place is counted in `written`, the text as the caller wrote it, which `reading`
+ * may read as a copy; call before either is released.
  */
 LoadReport withWellFormedness(LoadReport report, const WellFormedFault& fault,
-                              const TinyXmlReading& reading);
+                              const TinyXmlReading& reading, const PreparedText& written);
 
 }  // namespace xml
 }  // namespace dom

@@ -343,6 +343,17 @@ int XmlNode::getLine() const { return element_ != nullptr ? element_->Row() : 0;
 
 int XmlNode::getColumn() const { return element_ != nullptr ? element_->Column() : 0; }
 
+// Until the map is made nothing has changed the element since TinyXML read it, and TinyXML
+// keeps one attribute of each name, so the element's attributes are the map's entries.
+std::size_t XmlNode::getAttributeCount() const {
+  const AttributeMap* const map = attributes_.load(std::memory_order_acquire);
+  if (map != nullptr && map != &fillingMark) return map->size();
+  std::size_t count = 0;
+  if (element_ == nullptr) return count;
+  for (const TiXmlAttribute* a = element_->FirstAttribute(); a != nullptr; a = a->Next()) ++count;
+  return count;
+}
+
 }  // namespace xml
 }  // namespace dom
 }  // namespace data

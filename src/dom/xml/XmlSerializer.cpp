@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "DeclaredText.h"
 #include "FileReading.h"
 #include "LoadReporting.h"
 #include "PreparedText.h"
@@ -82,6 +83,22 @@ bool XmlSerializer::parseData(const std::string& data, bool emitSignals) {
   return load(&text, "data_to_parse");
 }
 
+// The same as for a copied text, with the string itself as the text TinyXML reads; a wide
+// text goes once it is transcoded.
+bool XmlSerializer::parseData(std::string&& data, bool emitSignals) {
+  if (slotEffects_ != nullptr) return false;
+  const WideEncoding encoding = wideEncodingOf(data.data(), data.size());
+  if (encoding != WideEncoding::kNone) {
+    const std::string wide = std::move(data);
+    return parseData(wide, emitSignals);
+  }
+  if (document_) reset();
+  emitSignals_ = emitSignals;
+  PreparedText text;
+  text.adopt(std::move(data));
+  return load(&text, "data_to_parse");
+}
+
 bool XmlSerializer::refuse(LoadReport report) {
   reset();
   report_ = std::move(report);
@@ -91,13 +108,22 @@ bool XmlSerializer::refuse(LoadReport report) {
 // Every decision is recorded where it is taken: by the walk, by the count of lines and
 // columns, by TinyXML's document. Places are counted on failure only.
 bool XmlSerializer::load(PreparedText* text, const char* documentName) {
-  // Before the walk, which blanks a DOCTYPE's internal subset.
+  // The text as written, before what its DOCTYPE declares is applied and the walk blanks its
+  // internal subset.
   const WellFormedFault wellFormed = checkWellFormed(*text);
-  TinyXmlReading reading(text);
-  const bool walked = !walkCannotRefuse(*text, kMaxDepth, kMaxAttributes);
+  // What a DOCTYPE declares is applied to a copy, which TinyXML then reads; what it reports
+  // there is placed back in the text as written.
+  DeclaredText declared;
+  LoadReport prepared = declared.prepare(text);
+  if (prepared.status != LoadStatus::kLoaded) return refuse(std::move(prepared));
+  PreparedText* const toRead = declared.toRead();
+  TinyXmlReading reading(toRead);
+  const bool walked = !walkCannotRefuse(*toRead, kMaxDepth, kMaxAttributes);
   if (walked) {
     const WalkVerdict verdict = reading.measure(kMaxDepth, kMaxAttributes);
-    if (verdict != WalkVerdict::kReady) return refuse(walkFailure(verdict, reading));
+    if (verdict != WalkVerdict::kReady) {
+      return refuse(declared.placed(walkFailure(verdict, reading), reading));
+    }
   }
   if (!reading.countsWithin(static_cast<std::size_t>(kMaxLineOrColumn) - 1)) {
     return refuse(
@@ -106,7 +132,7 @@ bool XmlSerializer::load(PreparedText* text, const char* documentName) {
   auto document = boost::make_shared<TiXmlDocument>(documentName);
   document->SetTabSize(1);
   const char* const end = document->Parse(
-      text->text(), nullptr, reading.readsUtf8() ? TIXML_ENCODING_UTF8 : TIXML_DEFAULT_ENCODING);
+      toRead->text(), nullptr, reading.readsUtf8() ? TIXML_ENCODING_UTF8 : TIXML_DEFAULT_ENCODING);
   TiXmlElement* const root = document->Error() ? nullptr : document->RootElement();
   // A failure, or anything TinyXML kept out of the tree, is reported with what the walk
   // measures; it leaves a text without a DOCTYPE as it is, so walking it now finds what it
@@ -116,13 +142,16 @@ bool XmlSerializer::load(PreparedText* text, const char* documentName) {
     const WalkVerdict verdict = reading.measure(kMaxDepth, kMaxAttributes);
     if (verdict != WalkVerdict::kReady) return refuse(walkFailure(verdict, reading));
   }
-  if (root == nullptr) return refuse(parseFailure(*document, reading));
+  if (root == nullptr) return refuse(declared.placed(parseFailure(*document, reading), reading));
   document_ = std::move(document);
   rootElement_ = root;
-  report_ = walked || walkNow ? loadedReport(reading) : LoadReport{LoadStatus::kLoaded, {}, 0, 0};
-  report_ = withWellFormedness(std::move(report_), wellFormed, reading);
+  report_ =
+      walked || walkNow ? declared.loaded(reading) : LoadReport{LoadStatus::kLoaded, {}, 0, 0};
+  report_ = withWellFormedness(std::move(report_), wellFormed, reading, *text);
+  declared.placeElements(*document_, reading);
   // TinyXML's document keeps nothing of the text, so it goes before the tree is built: the
   // peak of a load is then the document with either the text or the tree, never all three.
+  toRead->release();
   text->release();
   documentNode_ = boost::make_shared<XmlNode>(rootElement_, document_, XmlNode::SerializerKey());
   return buildTree();

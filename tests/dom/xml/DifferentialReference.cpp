@@ -12,6 +12,7 @@
 
 #include <tolv/data/dom/xml/XmlSerializer.h>
 
+#include "EntityExpansion.h"
 #include "Transcoding.h"
 
 namespace tolv {
@@ -125,15 +126,35 @@ bool fillAsFile(PreparedText* text, const std::string& data) {
   return true;
 }
 
+// The copy the library hands TinyXML in place of a text that uses what its DOCTYPE declares;
+// false where the library refuses the text for it.
+bool applyDeclarations(PreparedText* text) {
+  InternalSubset subset;
+  if (!subset.read(text->text(), text->size())) return true;
+  if (subset.exhausted()) return false;
+  if (subset.bodyStart() == InternalSubset::kNever || !subset.declaresAnything()) return true;
+  EntityExpansion expansion(text->text(), text->size(), subset);
+  std::string copy;
+  ExpandedPlaces places;
+  const EntityExpansion::Outcome outcome = expansion.expand(&copy, &places);
+  if (outcome == EntityExpansion::Outcome::kExpanded) {
+    const bool transcoded = text->isTranscoded();
+    text->assign(copy.data(), copy.size());
+    if (transcoded) text->markTranscoded();
+  }
+  return outcome != EntityExpansion::Outcome::kRefused;
+}
+
 std::unique_ptr<Reference> makeReference(const std::string& data, Fill fill) {
   auto reference = std::make_unique<Reference>();
   PreparedText limited;
-  if (!fill(&limited, data)) return reference;
+  if (!fill(&limited, data) || !applyDeclarations(&limited)) return reference;
   TinyXmlReading limitedReading(&limited);
   reference->verdict =
       limitedReading.measure(XmlSerializer::kMaxDepth, XmlSerializer::kMaxAttributes);
   PreparedText unlimited;
   fill(&unlimited, data);
+  applyDeclarations(&unlimited);
   TinyXmlReading unlimitedReading(&unlimited);
   unlimitedReading.measure(INT_MAX, INT_MAX);
   reference->walked = unlimitedReading.extent();

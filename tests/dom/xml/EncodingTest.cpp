@@ -252,22 +252,30 @@ TEST(WideEncodingTextTest, FileIsReadUpToItsFirstNulCharacter) {
   }
 }
 
-// A mark-less UTF-16 text whose second character has both bytes set is UTF-16 only when its
-// length is even: a file read up to its first NUL character alone could not tell, and gives
-// what its whole text gives.
-TEST(WideEncodingTextTest, FileWhoseLengthTellsItsEncodingLoadsAsItsText) {
+// A mark-less UTF-16 text whose second character has both bytes set is UTF-16 where it is of
+// whole units up to its first NUL character: nothing after that character counts, not even
+// the parity of the length, so a sparse file with that start is read no further than a
+// piece, as one with a mark is.
+TEST(WideEncodingTextTest, NothingAfterTheFirstNulCharacterTellsTheEncoding) {
+  const std::string head = encode("<\xE4\xB8\xAD/>", kUtf16Le) + std::string(2, '\0');
   for (const std::size_t oddByte : {std::size_t{0}, std::size_t{1}}) {
     SCOPED_TRACE(oddByte);
-    const std::string bytes = encode("<\xE4\xB8\xAD/>", kUtf16Le) + std::string(2, '\0') +
-                              std::string((std::size_t{16} << 20) + oddByte, 'x');
-    std::vector<std::string> outcomes;
-    loadBothWays(bytes, [&outcomes](const XmlSerializer& serializer, bool loaded) {
-      outcomes.push_back((loaded ? "loaded: " : "refused: ") +
-                         serializer.getLoadReport().description);
+    const std::string bytes = head + std::string((std::size_t{16} << 20) + oddByte, 'x');
+    loadBothWays(bytes, [](const XmlSerializer& serializer, bool loaded) {
+      EXPECT_TRUE(loaded) << serializer.getLoadReport().description;
     });
-    ASSERT_EQ(outcomes.size(), 2U);
-    EXPECT_EQ(outcomes[1], outcomes[0]);
-    EXPECT_EQ(outcomes[0].rfind("loaded", 0) == 0, oddByte == 0) << outcomes[0];
+  }
+  const ScratchDir dir;
+  const std::string path = dir.write("sparse.xml", std::string("<\0ab", 4));
+  for (const off_t length : {off_t{64} << 30, (off_t{64} << 30) + 1}) {
+    SCOPED_TRACE(length);
+    ASSERT_EQ(truncate(path.c_str(), length), 0);
+    const FailingAllocations noLargeBuffer(std::size_t{1} << 30);
+    XmlSerializer serializer;
+    EXPECT_FALSE(serializer.parse(path, false));
+    EXPECT_EQ(serializer.getLoadReport().description,
+              "Failed to read Element name: the text ends inside the start tag of <\xE6\x89\xA1>")
+        << serializer.getLoadReport().description;
   }
 }
 

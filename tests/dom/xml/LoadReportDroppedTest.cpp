@@ -133,17 +133,14 @@ INSTANTIATE_TEST_SUITE_P(
         DroppedCase{"InstructionWithoutQuestionMarkBeforeMarkup", "<a><?pi>\n<b/></a>",
                     LoadStatus::kNotWellFormed, "a(b)",
                     "a processing instruction ends with '?>', not '>'", 1, 8},
-        // TinyXML drops the '&' of every reference it does not expand, and reads on.
+        // TinyXML drops the '&' of every reference that is not replaced, and reads on.
         DroppedCase{"EntityDeclaredInTheSubset",
-                    "<!DOCTYPE a [<!ENTITY e \"<b/>\">]>\n<a>x &e;</a>", LoadStatus::kLoadedPartly,
-                    "a",
-                    "the entity reference &e; is not expanded: TinyXML reads no DTD, and keeps e; "
-                    "as text",
-                    2, 6},
+                    "<!DOCTYPE a [<!ENTITY e \"<b/>\">]>\n<a>x &e;</a>", LoadStatus::kLoaded,
+                    "a(b)", "", 0, 0},
         DroppedCase{"EntityInAnAttributeValue", "<a><b v='&#x41;&nbsp;'/></a>",
                     LoadStatus::kLoadedPartly, "a(b[v=Anbsp;])",
-                    "the entity reference &nbsp; is not expanded: TinyXML reads no DTD, and keeps "
-                    "nbsp; as text",
+                    "the entity reference &nbsp; is not expanded (nothing in the text declares "
+                    "it): TinyXML keeps nbsp; as text",
                     1, 16},
         DroppedCase{"BareAmpersand", "<a>x&y</a>", LoadStatus::kLoadedPartly, "a",
                     "TinyXML drops an '&' that starts no reference: &y", 1, 5},

@@ -196,8 +196,8 @@ INSTANTIATE_TEST_SUITE_P(
     AlsoPartly, NotWellFormedTest,
     ::testing::Values(
         FaultCase{"UndeclaredEntity", "<a>x\n&e;</a>", LoadStatus::kLoadedPartly, "a",
-                  "the entity reference &e; is not expanded: TinyXML reads no DTD, and keeps e; as "
-                  "text",
+                  "the entity reference &e; is not expanded (nothing in the text declares it): "
+                  "TinyXML keeps e; as text",
                   2, 1},
         FaultCase{"EarlierFault", "<a>]]></a>\n<![CDATA[x]]>", LoadStatus::kLoadedPartly, "a",
                   "text after the root element is not part of the tree", 2, 1}));
@@ -227,7 +227,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "  <!ENTITY u SYSTEM 'u' NDATA n> <!--c--> <?pi x?>\n"
                   "]>\n"
                   "<a x='v&amp;'/>",
-                  LoadStatus::kLoaded, "a[x=v&]", "", 0, 0},
+                  LoadStatus::kLoaded, "a[x=v&,y=p]", "", 0, 0},
         FaultCase{"ParameterReferenceBetweenDeclarations",
                   "<!DOCTYPE a SYSTEM 'a.dtd' [<!ENTITY % p SYSTEM 'p'> %p;]><a/>",
                   LoadStatus::kLoaded, "a", "", 0, 0}));

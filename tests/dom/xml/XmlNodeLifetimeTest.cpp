@@ -22,6 +22,7 @@ using tolv::data::dom::NodePtr;
 using tolv::data::dom::test::nodeFor;
 using tolv::data::dom::test::TestNode;
 using tolv::data::dom::test::textOf;
+using tolv::data::dom::xml::XmlNode;
 using tolv::data::dom::xml::XmlSerializer;
 
 TEST(XmlNodeLifetimeTest, ChildLivesWhileAHandleToItExists) {
@@ -160,6 +161,27 @@ TEST(XmlNodeLifetimeTest, MapThatCannotBeMadeIsMadeByTheNextCall) {
   EXPECT_EQ(textOf(map.find("b")->second), "2");
   EXPECT_EQ(textOf(map.find("v")->second), large);
   EXPECT_EQ(textOf(map.find("w")->second), "1");
+}
+
+// The count of a map not yet made is taken from the element and makes nothing; once the map
+// is made the count is its size, which shows the attributes as they were when it was made.
+TEST(XmlNodeLifetimeTest, AttributeCountMakesNoMap) {
+  constexpr std::size_t kLarge = std::size_t{64} * 1024;
+  XmlSerializer serializer;
+  ASSERT_TRUE(serializer.parseData(
+      "<r><a w='1' v='" + std::string(kLarge, 'v') + "' b='2'/><none/></r>", false));
+  const NodePtr root = serializer.getDocumentNode();
+  const auto& a = dynamic_cast<const XmlNode&>(*root->getNodes()[0]);
+  const auto& none = dynamic_cast<const XmlNode&>(*root->getNodes()[1]);
+  {
+    const FailingAllocations failing(1);
+    EXPECT_EQ(a.getAttributeCount(), 3U);
+    EXPECT_EQ(none.getAttributeCount(), 0U);
+    EXPECT_EQ(failing.failures(), 0);
+  }
+  EXPECT_EQ(a.getAttributes().size(), 3U);
+  root->getNodes()[0]->setAttributeValue("added", std::string("x"));
+  EXPECT_EQ(a.getAttributeCount(), a.getAttributes().size());
 }
 
 }  // namespace

@@ -93,7 +93,7 @@ TEST_F(XmlSerializerFileTest, FileAndTextGiveTheSameTree) {
   const std::string fromFile = render(serializer_.getDocumentNode());
   ASSERT_TRUE(serializer_.parseData(xml, false));
   EXPECT_EQ(render(serializer_.getDocumentNode()), fromFile);
-  EXPECT_EQ(fromFile, "r[a=e;](s,t[u=\xE2\x82\xAC])");
+  EXPECT_EQ(fromFile, "r[a=v](s,t[u=\xE2\x82\xAC])");
 }
 
 // What is not a regular file is never opened: a writer waiting for a reader of a FIFO stays

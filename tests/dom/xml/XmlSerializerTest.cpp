@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "FailingAllocations.h"
 #include "NotificationRecorder.h"
 #include "TestHelpers.h"
 
@@ -86,8 +87,8 @@ INSTANTIATE_TEST_SUITE_P(
         DocumentCase{"UnknownEntityLosesItsAmpersand", "<a v='&nbsp;x'/>", "a[v=nbsp;x]",
                      Events{"node:a", "attr:v"}},
         DocumentCase{"InternalSubset",
-                     "<!DOCTYPE a [<!ELEMENT a (b)> <!ATTLIST b x CDATA 'd'>]><a><b/></a>", "a(b)",
-                     Events{"node:a", "node:b"}},
+                     "<!DOCTYPE a [<!ELEMENT a (b)> <!ATTLIST b x CDATA 'd'>]><a><b/></a>",
+                     "a(b[x=d])", Events{"node:a", "node:b", "attr:x"}},
         DocumentCase{"TextAfterTheRootIsIgnored", "<a/>junk", "a", Events{"node:a"}},
         DocumentCase{"SecondTopLevelElementIsNoChild", "<a/><b/>", "a", Events{"node:a"}},
         DocumentCase{"TextEndsAtItsFirstNul", std::string("<a/>\0<<<", 8), "a", Events{"node:a"}}),
@@ -410,6 +411,35 @@ TEST(XmlSerializerTextTest, FontConfigEntriesAreElementText) {
   EXPECT_EQ(entries,
             (std::vector<std::string>{"dir=/usr/share/fonts", "dir=fonts", "include=conf.d"}));
   EXPECT_EQ(tolv::data::dom::xml::getText(NodePtr()), "");
+}
+
+// A text handed over with std::move is parsed in its own buffer: while every allocation the
+// size of the text fails, it loads as the same text copied would, and the copy cannot load.
+// No other allocation of that size is made: a thousand elements each hold a value of 1 KiB.
+TEST(XmlSerializerTextTest, TextTakenOverIsNotCopied) {
+  std::string text = "<r>";
+  for (int i = 0; i < 1000; ++i) text += "<e v='" + std::string(1024, 'v') + "'/>";
+  text += "</r>";
+  for (const std::string& tail : {std::string(), std::string("\0") + std::string(1 << 20, 'x')}) {
+    SCOPED_TRACE(tail.size());
+    const std::string whole = text + tail;
+    XmlSerializer copied;
+    ASSERT_TRUE(copied.parseData(whole, false));
+    std::string handed = whole;
+    handed.reserve(whole.size() + 16);
+    XmlSerializer taken;
+    int failures = 0;
+    {
+      const FailingAllocations noCopy(text.size());
+      EXPECT_THROW(copied.parseData(whole, false), std::bad_alloc);
+      failures = noCopy.failures();
+      EXPECT_TRUE(taken.parseData(std::move(handed), false)) << taken.getLoadReport().description;
+      EXPECT_EQ(noCopy.failures(), failures);
+    }
+    EXPECT_EQ(failures, 1);
+    EXPECT_TRUE(handed.empty());  // NOLINT(bugprone-use-after-move): the call leaves it so
+    EXPECT_EQ(countElements(taken.getDocumentNode()), 1001);
+  }
 }
 
 }  // namespace

@@ -13,11 +13,13 @@ namespace xml {
 enum class LoadStatus {
   kNothingLoaded,        ///< No parse yet, or reset() since.
   kLoaded,               ///< The whole text was read into the tree.
-  kLoadedPartly,         ///< Loaded, but TinyXML kept content of the text out of the tree,
-                         ///< or read it otherwise than written: an entity reference it does not
-                         ///< expand, a character reference it reads past markup or text up to
-                         ///< a later ';', a processing instruction it ends at a '>' inside it,
-                         ///< a character reference above U+00FF in a text it reads byte by byte.
+  kLoadedPartly,         ///< Loaded, but content of the text is not in the tree as written:
+                         ///< a reference to an entity nothing in the text declares or to an
+                         ///< external entity (never read), declarations after a parameter
+                         ///< entity that is not read (not applied), a character reference
+                         ///< TinyXML reads past markup or text up to a later ';', a processing
+                         ///< instruction it ends at a '>' inside it, markup it cannot read, a
+                         ///< character reference above U+00FF in a text it reads byte by byte.
   kNoSuchFile,           ///< The file does not exist, or a part of its path is no directory.
   kNotRegularFile,       ///< A directory, FIFO, device or socket.
   kUnreadable,           ///< The file exists but cannot be opened or read.
@@ -25,9 +27,12 @@ enum class LoadStatus {
   kUnsupportedEncoding,  ///< UTF-16 or UTF-32 that is not valid in its encoding.
   kTooDeep,              ///< Elements nest deeper than XmlSerializer::kMaxDepth.
   kTooManyAttributes,    ///< One element carries more than XmlSerializer::kMaxAttributes.
-  kTooLarge,             ///< A line or the text is too long for TinyXML's int counters.
+  kTooLarge,             ///< A line or the text is too long for TinyXML's int counters, or
+                         ///< its entities would grow it past 100 times its size.
   kUnterminatedDoctype,  ///< The DOCTYPE's internal subset, or a literal in it, never ends.
-  kMalformed,            ///< TinyXML reports an error; its description comes first.
+  kMalformed,            ///< TinyXML reports an error (its description comes first), or an
+                         ///< entity refers to itself, does not balance its elements or brings
+                         ///< a '<' into an attribute value.
   kNoRootElement,        ///< TinyXML reads no element: none, or none it can read.
   kStopped,              ///< A slot called reset() while the tree was built.
   kNotWellFormed,        ///< Loaded whole, as TinyXML reads it, but the text breaks a rule of

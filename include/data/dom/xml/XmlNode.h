@@ -2,6 +2,7 @@
 #define TOLV_DATA_DOM_XML_XMLNODE_H
 
 #include <atomic>
+#include <cstddef>
 #include <string>
 
 #include <tolv/base/SharedPtr.h>
@@ -111,6 +112,11 @@ class TOLV_DATA_EXPORT XmlNode : public INode {
   int getLine() const;
   /// The 1-based column where the element starts (a tab counts as one); 0 without an element.
   int getColumn() const;
+  /**
+   * The number of entries of getAttributes(), counted on the element while the map is not
+   * made, without making it: a count over a large tree costs no memory.
+   */
+  std::size_t getAttributeCount() const;
 
   /**
    * Releases the children, and with them every node below that no one else holds, without

@@ -27,9 +27,13 @@ class PreparedText;
  * The tree holds elements only: text, comments, processing instructions and the DOCTYPE are
  * passed over. Attribute values are the text TinyXML delivers: the five predefined entities
  * and character references are replaced; every other entity, and an '&' that starts no
- * reference, loses its '&' ("&nbsp;" reads as "nbsp;"), and the load is then kLoadedPartly. An
- * internal DTD subset is skipped, not read: entities it declares stay unexpanded and default
- * values it declares for attributes are not applied.
+ * reference, loses its '&' ("&nbsp;" reads as "nbsp;"), and the load is then kLoadedPartly.
+ * What a DOCTYPE's internal subset declares is applied, in a copy of the text that TinyXML
+ * reads instead: internal entities are replaced in text and attribute values, default and
+ * #FIXED attribute values are supplied, and values of tokenized types are normalized. No
+ * external entity, external DTD or external parameter entity is ever read. An entity that
+ * refers to itself or does not balance its elements is kMalformed; expansions past 100 times
+ * the text's size (once past 8 MiB) are kTooLarge.
  *
  * Encodings: a text in UTF-16 or UTF-32 (little or big endian, told by its byte-order mark or
  * by the NUL bytes of its first two characters, the first ASCII) is transcoded to UTF-8
@@ -114,6 +118,13 @@ class TOLV_DATA_EXPORT XmlSerializer : public ISerializer {
   /// As parse(), for the text `data` up to its first NUL byte (or NUL character), line ends
   /// as they are.
   bool parseData(const std::string& data, bool emitSignals) override;
+  /**
+   * As parseData(const std::string&), taking the text over: an 8-bit text is parsed in the
+   * string's own buffer rather than a copy, so that a large text is held once (the string
+   * grows by the 16 NUL bytes TinyXML's reading needs, where its capacity has no room for
+   * them). `data` is left empty.
+   */
+  bool parseData(std::string&& data, bool emitSignals);
   /**
    * Releases the serializer's share of the document and of the tree, and sets the report to
    * kNothingLoaded. Called from a slot, it also stops the running parse.

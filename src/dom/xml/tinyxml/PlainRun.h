@@ -116,6 +116,29 @@ inline const char* skipPlainColumns(const char* p) {
 #endif
 }
 
+/**
+ * As skipPlainColumns(), but never past `limit`: a count that moves on in small steps along a
+ * long run looks at each of its bytes once.
+ */
+inline const char* skipPlainColumnsWithin(const char* p, const char* limit) {
+#ifdef TOLV_DATA_USE_SSE2
+  for (; limit - p >= 16; p += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i lineEnds = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')),
+                                          _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r')));
+    const __m128i stops = _mm_or_si128(lineEnds, _mm_cmpeq_epi8(bytes, _mm_setzero_si128()));
+    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(stops)) |
+                      static_cast<unsigned>(_mm_movemask_epi8(bytes));
+    if (mask != 0) return p + __builtin_ctz(mask);
+  }
+#endif
+  for (; p < limit; ++p) {
+    const auto byte = static_cast<unsigned char>(*p);
+    if (byte == 0 || byte == '\n' || byte == '\r' || byte >= 0x80) return p;
+  }
+  return p;
+}
+
 }  // namespace xml
 }  // namespace dom
 }  // namespace data

@@ -14,7 +14,7 @@ namespace xml {
 void StampCount::countTo(std::size_t offset) {
   const char* const end = text_ + offset;
   while (p_ < end && *p_ != '\0') {
-    const char* const runEnd = std::min(skipPlainColumns(p_), end);
+    const char* const runEnd = skipPlainColumnsWithin(p_, end);
     if (runEnd == p_) {
       step();
       continue;
@@ -24,8 +24,18 @@ void StampCount::countTo(std::size_t offset) {
   }
 }
 
+// Runs of plain ASCII are counted whole here too, up to the column sought on its line.
 std::size_t StampCount::countToPlace(std::size_t line, std::size_t column) {
-  while (*p_ != '\0' && (line_ < line || (line_ == line && column_ < column))) step();
+  while (*p_ != '\0' && (line_ < line || (line_ == line && column_ < column))) {
+    const char* const runEnd =
+        line_ == line ? skipPlainColumnsWithin(p_, p_ + (column - column_)) : skipPlainColumns(p_);
+    if (runEnd == p_) {
+      step();
+      continue;
+    }
+    column_ += static_cast<std::size_t>(runEnd - p_);
+    p_ = runEnd;
+  }
   return static_cast<std::size_t>(p_ - text_);
 }
 

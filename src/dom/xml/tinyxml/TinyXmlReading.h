@@ -61,10 +61,11 @@ class TinyXmlReading {
    * the text; call after measure(). Only a text longer than `limit` is counted.
    */
   bool countsWithin(std::size_t limit) const;
+  /// The offset from which TinyXML counts a UTF-8 sequence as one column (see StampCount).
+  std::size_t utf8From() const { return readsUtf8() ? 0 : extent_.utf8From; }
 
  private:
   WalkVerdict walk(int maxDepth, int maxAttributes);
-  std::size_t utf8From() const { return readsUtf8() ? 0 : extent_.utf8From; }
 
   PreparedText* text_;
   WalkExtent extent_;

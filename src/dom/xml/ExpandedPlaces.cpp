@@ -1,0 +1,84 @@
+#include "ExpandedPlaces.h"
+
+#include <tinyxml.h>
+
+#include <algorithm>
+
+#include "tinyxml/StampCount.h"
+
+namespace tolv {
+namespace data {
+namespace dom {
+namespace xml {
+namespace {
+
+// TinyXML keeps a node's place in a protected member of TiXmlBase, which it sets while it
+// parses; a member pointer taken through a derived class reaches it.
+struct PlaceAccess : TiXmlBase {
+  static TiXmlCursor TiXmlBase::*member() { return &PlaceAccess::location; }
+};
+
+// The element after `node` in document order, depth first, or null.
+TiXmlElement* nextElement(TiXmlNode* node) {
+  for (TiXmlNode* child = node->FirstChild(); child != nullptr; child = child->NextSibling()) {
+    if (child->ToElement() != nullptr) return child->ToElement();
+  }
+  for (; node != nullptr; node = node->Parent()) {
+    for (TiXmlNode* sibling = node->NextSibling(); sibling != nullptr;
+         sibling = sibling->NextSibling()) {
+      if (sibling->ToElement() != nullptr) return sibling->ToElement();
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void ExpandedPlaces::copied(std::size_t copyOffset, std::size_t original) {
+  if (!segments_.empty()) {
+    const Segment& last = segments_.back();
+    if (last.oneForOne && last.original + (copyOffset - last.copy) == original) return;
+    if (last.copy == copyOffset) segments_.pop_back();
+  }
+  segments_.push_back(Segment{copyOffset, original, true});
+}
+
+void ExpandedPlaces::replaced(std::size_t copyOffset, std::size_t original) {
+  if (!segments_.empty()) {
+    const Segment& last = segments_.back();
+    if (!last.oneForOne && last.original == original) return;
+    if (last.copy == copyOffset) segments_.pop_back();
+  }
+  segments_.push_back(Segment{copyOffset, original, false});
+}
+
+std::size_t ExpandedPlaces::originalOffset(std::size_t copyOffset) const {
+  const auto after = std::upper_bound(
+      segments_.begin(), segments_.end(), copyOffset,
+      [](std::size_t offset, const Segment& segment) { return offset < segment.copy; });
+  if (after == segments_.begin()) return copyOffset;
+  const Segment& segment = *(after - 1);
+  return segment.oneForOne ? segment.original + (copyOffset - segment.copy) : segment.original;
+}
+
+// Elements come in document order, so both counts only move forward.
+void ExpandedPlaces::placeElements(TiXmlDocument& document, const char* copy, const char* original,
+                                   std::size_t utf8From) const {
+  StampCount inCopy(copy, utf8From);
+  StampCount inOriginal(original, utf8From);
+  const auto location = PlaceAccess::member();
+  for (TiXmlElement* element = nextElement(&document); element != nullptr;
+       element = nextElement(element)) {
+    TiXmlCursor& place = element->*location;
+    const std::size_t at = inCopy.countToPlace(static_cast<std::size_t>(place.row),
+                                               static_cast<std::size_t>(place.col));
+    inOriginal.countTo(originalOffset(at));
+    place.row = static_cast<int>(inOriginal.line());
+    place.col = static_cast<int>(inOriginal.column());
+  }
+}
+
+}  // namespace xml
+}  // namespace dom
+}  // namespace data
+}  // namespace tolv

@@ -1,0 +1,51 @@
+#ifndef TOLV_DATA_SRC_DOM_XML_EXPANDEDPLACES_H
+#define TOLV_DATA_SRC_DOM_XML_EXPANDEDPLACES_H
+
+#include <cstddef>
+#include <vector>
+
+class TiXmlDocument;
+
+namespace tolv {
+namespace data {
+namespace dom {
+namespace xml {
+
+/**
+ * Where the bytes of a text with its entities replaced come from in the text as written:
+ * bytes copied stand for themselves, bytes written in place of a reference (or supplied to a
+ * tag) for the start of that reference (or tag).
+ */
+class ExpandedPlaces {
+ public:
+  /// From `copyOffset` on, the copy holds the bytes of the original from `original` on.
+  void copied(std::size_t copyOffset, std::size_t original);
+  /// From `copyOffset` on, the copy holds what stands for the original's byte at `original`.
+  void replaced(std::size_t copyOffset, std::size_t original);
+
+  /// The offset in the original of the copy's byte at `copyOffset`.
+  std::size_t originalOffset(std::size_t copyOffset) const;
+
+  /**
+   * Gives every element of `document`, parsed from the NUL-terminated `copy`, the line and
+   * column of its place in the NUL-terminated `original`: both counted as TinyXML counts
+   * them, UTF-8 sequences as one column from `utf8From` on.
+   */
+  void placeElements(TiXmlDocument& document, const char* copy, const char* original,
+                     std::size_t utf8From) const;
+
+ private:
+  struct Segment {
+    std::size_t copy;
+    std::size_t original;
+    bool oneForOne;
+  };
+  std::vector<Segment> segments_;
+};
+
+}  // namespace xml
+}  // namespace dom
+}  // namespace data
+}  // namespace tolv
+
+#endif  // TOLV_DATA_SRC_DOM_XML_EXPANDEDPLACES_H
