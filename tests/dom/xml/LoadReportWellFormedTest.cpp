@@ -181,6 +181,10 @@ INSTANTIATE_TEST_SUITE_P(
                   "a parameter-entity reference cannot stand inside a declaration in the internal "
                   "subset",
                   1, 45},
+        FaultCase{
+            "PlaceInTheTextAsWritten",
+            "<!DOCTYPE a [<!ENTITY e \"a long\nreplacement\">]>\n<a>&e;&e;<b c='1'd='2'/></a>",
+            kNotWellFormed, "a(b[c=1,d=2])", "attributes must be separated by white space", 3, 18},
         FaultCase{"NotationWithoutIdentifier", "<!DOCTYPE a [<!NOTATION n>]><a/>", kNotWellFormed,
                   "a", "a notation declaration must have white space here", 1, 26},
         FaultCase{"BraceInPublicId", "<!DOCTYPE a PUBLIC 'a{b' 's'><a/>", kNotWellFormed, "a",
