@@ -12,6 +12,7 @@
 #include "PreparedText.h"
 #include "SlotEffects.h"
 #include "Transcoding.h"
+#include "WellFormedReport.h"
 #include "tinyxml/TinyXmlReading.h"
 #include "tinyxml/WalkSkip.h"
 
@@ -107,6 +108,9 @@ bool XmlSerializer::refuse(LoadReport report) {
 // Every decision is recorded where it is taken: by the walk, by the count of lines and
 // columns, by TinyXML's document. Places are counted on failure only.
 bool XmlSerializer::load(PreparedText* text, const char* documentName) {
+  // The text as written, before what its DOCTYPE declares is applied and the walk blanks its
+  // internal subset.
+  const WellFormedFault wellFormed = checkWellFormed(*text);
   // What a DOCTYPE declares is applied to a copy, which TinyXML then reads; what it reports
   // there is placed back in the text as written.
   DeclaredText declared;
@@ -143,6 +147,7 @@ bool XmlSerializer::load(PreparedText* text, const char* documentName) {
   rootElement_ = root;
   report_ =
       walked || walkNow ? declared.loaded(reading) : LoadReport{LoadStatus::kLoaded, {}, 0, 0};
+  report_ = withWellFormedness(std::move(report_), wellFormed, reading, *text);
   declared.placeElements(*document_, reading);
   // TinyXML's document keeps nothing of the text, so it goes before the tree is built: the
   // peak of a load is then the document with either the text or the tree, never all three.
