@@ -33,7 +33,7 @@ LoadReport DeclaredText::prepare(PreparedText* text) {
     case EntityExpansion::Outcome::kUnchanged:
       return asIs();
     case EntityExpansion::Outcome::kExpanded:
-      copy_.assign(copy.data(), copy.size());
+      copy_.adopt(std::move(copy));
       if (text->isTranscoded()) copy_.markTranscoded();
       expanded_ = true;
       return asIs();

@@ -24,16 +24,14 @@ const char* find(const char* p, const char* end, char c) {
 }
 
 // Just past the '>' of the start tag whose name ends at `p`, or null where the tag holds an
-// '&' or is not as plain as name="value" pairs and quotes.
+// '&' or is not as plain as name="value" pairs and quotes. The text and every replacement
+// text end in a NUL at `end`, which stops the searches there.
 const char* plainTagEnd(const char* p, const char* end) {
-  while (p < end && *p != '>') {
+  for (p += std::strcspn(p, ">&\"'"); p < end && *p != '>'; p += std::strcspn(p, ">&\"'")) {
     if (*p == '&') return nullptr;
-    if (*p == '"' || *p == '\'') {
-      const char* const close = find(p + 1, end, *p);
-      if (close == nullptr || find(p + 1, close, '&') != nullptr) return nullptr;
-      p = close;
-    }
-    ++p;
+    const char* const close = find(p + 1, end, *p);
+    if (close == nullptr || find(p + 1, close, '&') != nullptr) return nullptr;
+    p = close + 1;
   }
   return p < end ? p + 1 : nullptr;
 }
@@ -55,7 +53,10 @@ EntityExpansion::Outcome EntityExpansion::expand(std::string* copy, ExpandedPlac
     run();
     if (failed_) return Outcome::kRefused;
     if (!changed_) return Outcome::kUnchanged;
-    copy->reserve(written_);
+    copy->reserve(written_ + kCopyPadding);
+  } else {
+    // What the declarations supply to a text is most often a small part of it.
+    copy->reserve(size_ + size_ / 16 + kCopyPadding);
   }
   counting_ = false;
   out_ = copy;
@@ -70,6 +71,7 @@ void EntityExpansion::run() {
   const std::size_t body = subset_.bodyStart();
   put(text_, body);
   content(text_ + body, text_ + size_, nullptr);
+  flush();
 }
 
 // Content of the text (`open` null) or of an entity's replacement text, whose elements
@@ -88,16 +90,18 @@ const char* EntityExpansion::content(const char* p, const char* end, OpenElement
 const char* EntityExpansion::markup(const char* p, const char* end, OpenElements* open) {
   const char* marker = nullptr;
   const char* r = nullptr;
-  if (startsWith(p, end, "<!--")) {
+  if (p + 1 < end && isNameStart(p[1])) {
+    return startTag(p, end, open);
+  } else if (p + 1 < end && p[1] == '/') {
+    marker = ">";
+  } else if (startsWith(p, end, "<!--")) {
     marker = "-->";
   } else if (startsWith(p, end, "<![CDATA[")) {
     marker = "]]>";
   } else if (startsWith(p, end, "<?")) {
     marker = "?>";
-  } else if (p + 1 < end && (p[1] == '!' || p[1] == '/')) {
+  } else if (p + 1 < end && p[1] == '!') {
     marker = ">";
-  } else if (p + 1 < end && isNameStart(p[1])) {
-    return startTag(p, end, open);
   } else {
     // A '<' that starts no markup, which only a character reference in an entity's literal
     // can bring: it stays text.
@@ -131,13 +135,13 @@ const char* EntityExpansion::startTag(const char* p, const char* end, OpenElemen
     if (open != nullptr && plainEnd[-2] != '/') open->emplace_back(name);
     return plainEnd;
   }
-  std::vector<std::string_view> present;
+  present_.clear();
   put(p, static_cast<std::size_t>(nameStop - p));
   for (const char* q = nameStop; !failed_;) {
     const char* const s = skipSpace(q, end);
     if (s < end && (*s == '>' || (*s == '/' && s + 1 < end && s[1] == '>'))) {
       put(q, static_cast<std::size_t>(s - q));
-      if (declared != nullptr) supplyDefaults(*declared, present, p);
+      if (declared != nullptr) supplyDefaults(*declared, p);
       const bool empty = *s == '/';
       put(s, empty ? 2 : 1);
       if (open != nullptr && !empty) open->emplace_back(name);
@@ -159,7 +163,7 @@ const char* EntityExpansion::startTag(const char* p, const char* end, OpenElemen
     if (declared != nullptr) {
       for (const AttributeDeclaration& a : *declared)
         tokenized |= a.name == attribute && a.tokenized;
-      present.push_back(attribute);
+      present_.push_back(attribute);
     }
     put(q, static_cast<std::size_t>(v + 1 - q));
     value(v + 1, close, *v, tokenized, ValueSource::kWritten);
@@ -228,17 +232,29 @@ void EntityExpansion::failUnbalanced(const std::string& why) {
                                 "; is no balanced content: " + why);
 }
 
+// Bytes copied from the text one run after another are appended as one run, with one note
+// of their place.
 void EntityExpansion::put(const char* p, std::size_t length) {
   grow(length);
   if (counting_ || failed_) return;
-  if (places_ != nullptr) {
-    if (origin_ == InternalSubset::kNever) {
-      places_->copied(out_->size(), offsetOf(p));
-    } else {
-      places_->replaced(out_->size(), origin_);
+  if (places_ != nullptr && origin_ == InternalSubset::kNever) {
+    if (pendingFrom_ == nullptr || pendingTo_ != p) {
+      flush();
+      pendingFrom_ = p;
     }
+    pendingTo_ = p + length;
+    return;
   }
+  flush();
+  if (places_ != nullptr) places_->replaced(out_->size(), origin_);
   out_->append(p, length);
+}
+
+void EntityExpansion::flush() {
+  if (pendingFrom_ == nullptr) return;
+  places_->copied(out_->size(), offsetOf(pendingFrom_));
+  out_->append(pendingFrom_, static_cast<std::size_t>(pendingTo_ - pendingFrom_));
+  pendingFrom_ = nullptr;
 }
 
 void EntityExpansion::put(const char* text) { put(text, std::strlen(text)); }

@@ -30,6 +30,8 @@ class EntityExpansion {
  public:
   static constexpr std::size_t kGrowthFactor = InternalSubset::kGrowthFactor;
   static constexpr std::size_t kFreeGrowth = InternalSubset::kFreeGrowth;
+  /// Bytes the copy is reserved beyond its text, so that padding it needs no new buffer.
+  static constexpr std::size_t kCopyPadding = 16;
 
   enum class Outcome { kUnchanged, kExpanded, kRefused };
   /// Why a text is refused: it would grow too large, or it is no well-formed XML.
@@ -57,8 +59,7 @@ class EntityExpansion {
   const char* markup(const char* p, const char* end, OpenElements* open);
   const char* startTag(const char* p, const char* end, OpenElements* open);
   const char* contentReference(const char* p, const char* end, OpenElements* open);
-  void supplyDefaults(const std::vector<AttributeDeclaration>& declared,
-                      const std::vector<std::string_view>& present, const char* tag);
+  void supplyDefaults(const std::vector<AttributeDeclaration>& declared, const char* tag);
   void value(const char* p, const char* end, char quote, bool tokenized, ValueSource source);
   void tokenizedValue(const char* p, const char* end, char quote, ValueSource source);
   void valueBytes(const char* p, const char* end, char quote, ValueSource source);
@@ -68,6 +69,7 @@ class EntityExpansion {
   void leave(std::size_t savedOrigin);
   void put(const char* p, std::size_t length);
   void put(const char* text);
+  void flush();
   void grow(std::size_t length);
   void fail(Refusal refusal, std::string description);
   std::size_t offsetOf(const char* p) const { return static_cast<std::size_t>(p - text_); }
@@ -81,6 +83,12 @@ class EntityExpansion {
   bool failed_ = false;
   std::string* out_ = nullptr;
   ExpandedPlaces* places_ = nullptr;
+  // Bytes of the text copied as they stand, not yet appended to the copy: null, or from
+  // `pendingFrom_` to `pendingTo_`.
+  const char* pendingFrom_ = nullptr;
+  const char* pendingTo_ = nullptr;
+  // The names of the attributes written in the start tag being copied.
+  std::vector<std::string_view> present_;
   // Bytes the copy holds so far, counted or written.
   std::size_t written_ = 0;
   // While not kNever, what is written stands for the text's byte there: the outermost

@@ -61,18 +61,26 @@ std::size_t ExpandedPlaces::originalOffset(std::size_t copyOffset) const {
   return segment.oneForOne ? segment.original + (copyOffset - segment.copy) : segment.original;
 }
 
-// Elements come in document order, so both counts only move forward.
+// Elements come in document order, so both counts, and the segment an element falls in, only
+// move forward.
 void ExpandedPlaces::placeElements(TiXmlDocument& document, const char* copy, const char* original,
                                    std::size_t utf8From) const {
   StampCount inCopy(copy, utf8From);
   StampCount inOriginal(original, utf8From);
   const auto location = PlaceAccess::member();
+  std::size_t segment = 0;
+  const auto originalOf = [this, &segment](std::size_t at) {
+    if (segments_.empty() || at < segments_[segment].copy) return originalOffset(at);
+    while (segment + 1 < segments_.size() && segments_[segment + 1].copy <= at) ++segment;
+    const Segment& found = segments_[segment];
+    return found.oneForOne ? found.original + (at - found.copy) : found.original;
+  };
   for (TiXmlElement* element = nextElement(&document); element != nullptr;
        element = nextElement(element)) {
     TiXmlCursor& place = element->*location;
     const std::size_t at = inCopy.countToPlace(static_cast<std::size_t>(place.row),
                                                static_cast<std::size_t>(place.col));
-    inOriginal.countTo(originalOffset(at));
+    inOriginal.countTo(originalOf(at));
     place.row = static_cast<int>(inOriginal.line());
     place.col = static_cast<int>(inOriginal.column());
   }

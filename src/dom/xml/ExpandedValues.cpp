@@ -53,13 +53,12 @@ std::string normalizedTokens(const std::string& value) {
 }  // namespace
 
 void EntityExpansion::supplyDefaults(const std::vector<AttributeDeclaration>& declared,
-                                     const std::vector<std::string_view>& present,
                                      const char* tag) {
   const std::size_t savedOrigin = origin_;
   if (origin_ == InternalSubset::kNever) origin_ = offsetOf(tag);
   for (const AttributeDeclaration& attribute : declared) {
     if (!attribute.hasValue ||
-        std::find(present.begin(), present.end(), attribute.name) != present.end()) {
+        std::find(present_.begin(), present_.end(), attribute.name) != present_.end()) {
       continue;
     }
     changed_ = true;
@@ -77,8 +76,16 @@ void EntityExpansion::supplyDefaults(const std::vector<AttributeDeclaration>& de
 void EntityExpansion::value(const char* p, const char* end, char quote, bool tokenized,
                             ValueSource source) {
   if (!tokenized) return valueBytes(p, end, quote, source);
-  // Only a value that holds a space or a reference can change.
-  if (std::any_of(p, end, [](char c) { return isSpace(c) || c == '&'; })) changed_ = true;
+  // Only a value that holds a space or a reference can change; one that does not is written
+  // as it stands, in place of the value as written as its normalized form would be.
+  if (!std::any_of(p, end, [](char c) { return isSpace(c) || c == '&'; })) {
+    const std::size_t savedOrigin = origin_;
+    if (origin_ == InternalSubset::kNever) origin_ = offsetOf(p);
+    valueBytes(p, end, quote, source);
+    origin_ = savedOrigin;
+    return;
+  }
+  changed_ = true;
   if (counting_) return valueBytes(p, end, quote, source);
   tokenizedValue(p, end, quote, source);
 }
@@ -87,6 +94,7 @@ void EntityExpansion::value(const char* p, const char* end, char quote, bool tok
 // as written.
 void EntityExpansion::tokenizedValue(const char* p, const char* end, char quote,
                                      ValueSource source) {
+  flush();
   std::string aside;
   std::string* const copy = std::exchange(out_, &aside);
   ExpandedPlaces* const places = std::exchange(places_, nullptr);

@@ -2,6 +2,7 @@
 #define TOLV_DATA_SRC_DOM_XML_INTERNALSUBSET_H
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
@@ -106,6 +107,7 @@ class InternalSubset {
   const char* attributeListDeclaration(const char* p, const char* end);
   const char* parameterReference(const char* p, const char* end, std::size_t origin);
   std::string resolvedLiteral(const char* from, const char* to);
+  static std::uint64_t filterBit(std::string_view name);
   bool spend(std::size_t bytes, const std::string& parameterName);
   void noteUnread(const char* reference, std::size_t length, std::size_t origin);
 
@@ -116,6 +118,9 @@ class InternalSubset {
   // attribute declared, so that the first declaration binds whatever it says.
   std::map<std::string, std::vector<AttributeDeclaration>, std::less<>> attributeLists_;
   std::map<std::string, std::vector<std::string>> declared_;
+  // One bit of filterBit() per element of `attributeLists_`: most tags of a text name none of
+  // them, and most of those are told so without a search.
+  std::uint64_t attributeListFilter_ = 0;
   std::vector<std::string> active_;
   std::size_t bodyStart_ = kNever;
   std::size_t unreadOffset_ = kNever;
