@@ -12,14 +12,14 @@ namespace xml {
 // Every byte past ASCII counts as a name character: names are not checked, only found.
 namespace dtd {
 
-inline bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+constexpr bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-inline bool isNameStart(char c) {
+constexpr bool isNameStart(char c) {
   const auto byte = static_cast<unsigned char>(c);
   return byte >= 0x80 || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':';
 }
 
-inline bool isNameChar(char c) {
+constexpr bool isNameChar(char c) {
   return isNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
 }
 
@@ -28,10 +28,19 @@ inline const char* skipSpace(const char* p, const char* end) {
   return p;
 }
 
+/// isNameChar() of every byte, looked up where names are long and many.
+struct NameCharTable {
+  bool byByte[256] = {};
+  constexpr NameCharTable() {
+    for (int byte = 0; byte < 256; ++byte) byByte[byte] = isNameChar(static_cast<char>(byte));
+  }
+};
+inline constexpr NameCharTable kNameChars{};
+
 /// Just past the name at `p`; `p` itself where none starts.
 inline const char* nameEnd(const char* p, const char* end) {
   if (p >= end || !isNameStart(*p)) return p;
-  while (p < end && isNameChar(*p)) ++p;
+  while (p < end && kNameChars.byByte[static_cast<unsigned char>(*p)]) ++p;
   return p;
 }
 
