@@ -61,26 +61,57 @@ std::size_t ExpandedPlaces::originalOffset(std::size_t copyOffset) const {
   return segment.oneForOne ? segment.original + (copyOffset - segment.copy) : segment.original;
 }
 
-// Elements come in document order, so both counts, and the segment an element falls in, only
-// move forward.
+// The segment that holds the copy's byte at `copyOffset`, from `*hint` on, which moves there:
+// kNone before the first.
+std::size_t ExpandedPlaces::segmentOf(std::size_t copyOffset, std::size_t* hint) const {
+  if (segments_.empty() || copyOffset < segments_.front().copy) return kNone;
+  std::size_t index = copyOffset < segments_[*hint].copy ? 0 : *hint;
+  while (index + 1 < segments_.size() && segments_[index + 1].copy <= copyOffset) ++index;
+  *hint = index;
+  return index;
+}
+
+std::size_t ExpandedPlaces::originalIn(std::size_t index, std::size_t copyOffset) const {
+  if (index == kNone) return copyOffset;
+  const Segment& segment = segments_[index];
+  return segment.oneForOne ? segment.original + (copyOffset - segment.copy) : segment.original;
+}
+
+/**
+ * Elements come in document order, so both counts, and the segment an element falls in, only
+ * move forward. Where the copy's count went from `from` to `to` within one segment of bytes
+ * copied as they stand, and the original's stands where `from` came from, the original's
+ * count would step over the same bytes as the copy's: it takes their lines and columns over
+ * without counting them again. Every byte a step reads lies between `from` and `to`.
+ */
 void ExpandedPlaces::placeElements(TiXmlDocument& document, const char* copy, const char* original,
                                    std::size_t utf8From) const {
   StampCount inCopy(copy, utf8From);
   StampCount inOriginal(original, utf8From);
   const auto location = PlaceAccess::member();
-  std::size_t segment = 0;
-  const auto originalOf = [this, &segment](std::size_t at) {
-    if (segments_.empty() || at < segments_[segment].copy) return originalOffset(at);
-    while (segment + 1 < segments_.size() && segments_[segment + 1].copy <= at) ++segment;
-    const Segment& found = segments_[segment];
-    return found.oneForOne ? found.original + (at - found.copy) : found.original;
-  };
+  std::size_t hint = 0;
   for (TiXmlElement* element = nextElement(&document); element != nullptr;
        element = nextElement(element)) {
     TiXmlCursor& place = element->*location;
+    const std::size_t from = inCopy.offset();
+    const std::size_t fromLine = inCopy.line();
+    const std::size_t fromColumn = inCopy.column();
     const std::size_t at = inCopy.countToPlace(static_cast<std::size_t>(place.row),
                                                static_cast<std::size_t>(place.col));
-    inOriginal.countTo(originalOf(at));
+    const std::size_t index = segmentOf(at, &hint);
+    const std::size_t originalAt = originalIn(index, at);
+    const bool alike = index != kNone && segments_[index].oneForOne &&
+                       from >= segments_[index].copy && from >= utf8From &&
+                       inOriginal.offset() >= utf8From &&
+                       inOriginal.offset() == originalIn(index, from);
+    if (alike) {
+      const std::size_t lines = inCopy.line() - fromLine;
+      inOriginal.resumeAt(
+          originalAt, inOriginal.line() + lines,
+          lines != 0 ? inCopy.column() : inOriginal.column() + (inCopy.column() - fromColumn));
+    } else {
+      inOriginal.countTo(originalAt);
+    }
     place.row = static_cast<int>(inOriginal.line());
     place.col = static_cast<int>(inOriginal.column());
   }

@@ -40,6 +40,10 @@ class ExpandedPlaces {
     std::size_t original;
     bool oneForOne;
   };
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  std::size_t segmentOf(std::size_t copyOffset, std::size_t* hint) const;
+  std::size_t originalIn(std::size_t index, std::size_t copyOffset) const;
+
   std::vector<Segment> segments_;
 };
 

@@ -186,6 +186,58 @@ TEST_F(DeclarationsTest, PlacesAreThoseOfTheTextAsWritten) {
   EXPECT_EQ(getColumn(root), 1);
 }
 
+// A replacement as long as its reference, holding a line end the text does not have there,
+// moves no element after it to another line.
+TEST_F(DeclarationsTest, ReplacementAsLongAsItsReferenceMovesNoElement) {
+  ASSERT_TRUE(loadBoth(withSubset("<!ENTITY e 'x&#10;y'>", "\n<r><a/>&e;<b/></r>")));
+  const NodePtr& b = serializer_.getDocumentNode()->getNodes().at(1);
+  EXPECT_EQ(b->getName(), "b");
+  EXPECT_EQ(getLine(b), 2);
+  EXPECT_EQ(getColumn(b), 11);
+}
+
+// Every element's name and place, depth first.
+std::string places(const NodePtr& node) {
+  std::string out =
+      node->getName() + "@" + std::to_string(getLine(node)) + ":" + std::to_string(getColumn(node));
+  for (const NodePtr& child : node->getNodes()) out += " " + places(child);
+  return out;
+}
+
+struct PlacedCase {
+  const char* name;
+  std::string body;
+};
+
+void PrintTo(const PlacedCase& c, std::ostream* out) { *out << c.name; }
+
+class SuppliedPlacesTest : public DeclarationsTest,
+                           public ::testing::WithParamInterface<PlacedCase> {};
+
+// Elements keep the places they have in the text as written, whatever was supplied before
+// them on their line or on lines above: the same body under a subset that supplies nothing
+// places them as TinyXML does in the text itself.
+TEST_P(SuppliedPlacesTest, ElementsAfterSuppliedAttributesKeepTheirPlaces) {
+  const std::string& body = GetParam().body;
+  ASSERT_TRUE(loadBoth("<!DOCTYPE r [<!ATTLIST a d CDATA #IMPLIED>]>\n" + body));
+  const std::string asWritten = places(serializer_.getDocumentNode());
+  ASSERT_TRUE(
+      loadBoth("<!DOCTYPE r [<!ATTLIST a d CDATA 'supplied' t NMTOKEN #IMPLIED>]>\n" + body));
+  EXPECT_NE(render(serializer_.getDocumentNode()).find("supplied"), std::string::npos);
+  EXPECT_EQ(places(serializer_.getDocumentNode()), asWritten);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SuppliedPlacesTest,
+    ::testing::Values(
+        PlacedCase{"SameLine", "<r><a/><b/><c><d/></c><a/><e/></r>"},
+        PlacedCase{"LinesBelow", "<r><a/>\n  <b/>\n\t<c/><a/>\n<d>\n<e/></d></r>"},
+        PlacedCase{"CrLfAndLoneCr", "<r><a/>\r\n<b/>\r<c/>\n\r<d/><a/>\r\n <e/></r>"},
+        PlacedCase{"Utf8Text", "<r><a/>\xC3\xA9\xE2\x82\xAC<b/>\n\xF0\x9F\x98\x80 <c/></r>"},
+        PlacedCase{"TokenizedValues", "<r><a t='x'/><b/><a t=' y  z '/><c/>\n<a t=''/> <d/></r>"},
+        PlacedCase{"NestedAfterSupplied", "<r><a><a><b/></a>\n<c/></a><d/></r>"}),
+    [](const ::testing::TestParamInfo<PlacedCase>& row) { return row.param.name; });
+
 // A fault TinyXML finds in the copy is placed in the text as written.
 TEST_F(DeclarationsTest, FaultAfterAReplacementIsPlacedInTheText) {
   ASSERT_FALSE(loadBoth(withSubset("<!ENTITY e 'a long replacement'>", "<r>&e;\n <b></c></r>")));

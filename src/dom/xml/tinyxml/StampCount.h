@@ -26,6 +26,18 @@ class StampCount {
   /// Counts up to the 0-based `line` and `column` or the first NUL; returns the offset there.
   std::size_t countToPlace(std::size_t line, std::size_t column);
 
+  /**
+   * Takes the count to `offset`, where it is `line` and `column`, as another count of the
+   * same bytes found: the one who calls knows it, and widestColumn() then no longer holds.
+   */
+  void resumeAt(std::size_t offset, std::size_t line, std::size_t column) {
+    p_ = text_ + offset;
+    line_ = line;
+    column_ = column;
+  }
+
+  /// The offset counted to: that of countTo() or past it, where a step ends past it.
+  std::size_t offset() const { return static_cast<std::size_t>(p_ - text_); }
   std::size_t line() const { return line_; }
   std::size_t column() const { return column_; }
   std::size_t widestColumn() const { return std::max(widest_, column_); }
