@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "DtdBytes.h"
+#include "FastPaths.h"
 
 namespace tolv {
 namespace data {
@@ -23,11 +24,51 @@ const char* find(const char* p, const char* end, char c) {
   return static_cast<const char*>(std::memchr(p, c, static_cast<std::size_t>(end - p)));
 }
 
+#ifdef TOLV_DATA_USE_SSE2
+// The first byte from `p` on that is NUL or one of `a` to `d`, 16 bytes at a time: the text
+// must end in 16 NUL bytes, as a PreparedText does, for no load to pass them.
+const char* firstOf(const char* p, char a, char b, char c, char d) {
+  const __m128i nul = _mm_setzero_si128();
+  const __m128i first = _mm_set1_epi8(a);
+  const __m128i second = _mm_set1_epi8(b);
+  const __m128i third = _mm_set1_epi8(c);
+  const __m128i fourth = _mm_set1_epi8(d);
+  for (;; p += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i stops = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(bytes, nul), _mm_cmpeq_epi8(bytes, first)),
+        _mm_or_si128(_mm_cmpeq_epi8(bytes, second),
+                     _mm_or_si128(_mm_cmpeq_epi8(bytes, third), _mm_cmpeq_epi8(bytes, fourth))));
+    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(stops));
+    if (mask != 0) return p + __builtin_ctz(mask);
+  }
+}
+#endif
+
+// The first '<' or '&' from `p` on, or the NUL that ends the text. The text itself is padded
+// (`padded`); a replacement text is not, and is searched within its bytes.
+const char* nextMarkup(const char* p, bool padded) {
+#ifdef TOLV_DATA_USE_SSE2
+  if (padded) return firstOf(p, '<', '&', '<', '&');
+#endif
+  static_cast<void>(padded);
+  return p + std::strcspn(p, "<&");
+}
+
+// The first '>', '&' or quote from `p` on, or the NUL that ends the text.
+const char* nextInTag(const char* p, bool padded) {
+#ifdef TOLV_DATA_USE_SSE2
+  if (padded) return firstOf(p, '>', '&', '"', '\'');
+#endif
+  static_cast<void>(padded);
+  return p + std::strcspn(p, ">&\"'");
+}
+
 // Just past the '>' of the start tag whose name ends at `p`, or null where the tag holds an
 // '&' or is not as plain as name="value" pairs and quotes. The text and every replacement
 // text end in a NUL at `end`, which stops the searches there.
-const char* plainTagEnd(const char* p, const char* end) {
-  for (p += std::strcspn(p, ">&\"'"); p < end && *p != '>'; p += std::strcspn(p, ">&\"'")) {
+const char* plainTagEnd(const char* p, const char* end, bool padded) {
+  for (p = nextInTag(p, padded); p < end && *p != '>'; p = nextInTag(p, padded)) {
     if (*p == '&') return nullptr;
     const char* const close = find(p + 1, end, *p);
     if (close == nullptr || find(p + 1, close, '&') != nullptr) return nullptr;
@@ -79,7 +120,7 @@ void EntityExpansion::run() {
 const char* EntityExpansion::content(const char* p, const char* end, OpenElements* open) {
   // Both the text and a replacement text end in a NUL, and hold none before it.
   while (p < end && !failed_) {
-    const char* const q = std::min(p + std::strcspn(p, "<&"), end);
+    const char* const q = std::min(nextMarkup(p, open == nullptr), end);
     put(p, static_cast<std::size_t>(q - p));
     if (q == end) return end;
     p = *q == '&' ? contentReference(q, end, open) : markup(q, end, open);
@@ -92,6 +133,12 @@ const char* EntityExpansion::markup(const char* p, const char* end, OpenElements
   const char* r = nullptr;
   if (p + 1 < end && isNameStart(p[1])) {
     return startTag(p, end, open);
+  } else if (p + 1 < end && p[1] == '/' && open == nullptr) {
+    // An end tag of the text itself is copied as it stands.
+    const char* const close = find(p + 2, end, '>');
+    const char* const past = close != nullptr ? close + 1 : end;
+    put(p, static_cast<std::size_t>(past - p));
+    return past;
   } else if (p + 1 < end && p[1] == '/') {
     marker = ">";
   } else if (startsWith(p, end, "<!--")) {
@@ -129,7 +176,8 @@ const char* EntityExpansion::startTag(const char* p, const char* end, OpenElemen
   const std::string_view name(p + 1, static_cast<std::size_t>(nameStop - p - 1));
   const std::vector<AttributeDeclaration>* const declared = subset_.attributesOf(name);
   // Most tags have nothing to replace or supply: they are copied whole.
-  const char* const plainEnd = declared == nullptr ? plainTagEnd(nameStop, end) : nullptr;
+  const char* const plainEnd =
+      declared == nullptr ? plainTagEnd(nameStop, end, open == nullptr) : nullptr;
   if (plainEnd != nullptr) {
     put(p, static_cast<std::size_t>(plainEnd - p));
     if (open != nullptr && plainEnd[-2] != '/') open->emplace_back(name);

@@ -37,7 +37,8 @@ class EntityExpansion {
   /// Why a text is refused: it would grow too large, or it is no well-formed XML.
   enum class Refusal { kTooLarge, kMalformed };
 
-  /// For the NUL-terminated `text` of `size` bytes, whose DOCTYPE `subset` has read.
+  /// For the `text` of `size` bytes, followed by 16 NUL bytes as a PreparedText is, whose
+  /// DOCTYPE `subset` has read.
   EntityExpansion(const char* text, std::size_t size, const InternalSubset& subset);
 
   /// Writes the copy into `copy` where the text needs one, and notes its places in `places`.
