@@ -282,7 +282,7 @@ void EntityExpansion::failUnbalanced(const std::string& why) {
 
 // Bytes copied from the text one run after another are appended as one run, with one note
 // of their place.
-void EntityExpansion::put(const char* p, std::size_t length) {
+void EntityExpansion::putApart(const char* p, std::size_t length) {
   grow(length);
   if (counting_ || failed_) return;
   if (places_ != nullptr && origin_ == InternalSubset::kNever) {

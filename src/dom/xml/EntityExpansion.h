@@ -68,7 +68,17 @@ class EntityExpansion {
   void failUnbalanced(const std::string& why);
   bool enter(const std::string& name, const char* reference);
   void leave(std::size_t savedOrigin);
-  void put(const char* p, std::size_t length);
+  // Most bytes written are those of the text that follow the bytes still pending.
+  void put(const char* p, std::size_t length) {
+    if (p == pendingTo_ && pendingFrom_ != nullptr && origin_ == InternalSubset::kNever &&
+        !failed_ && written_ + length <= limit_) {
+      written_ += length;
+      pendingTo_ += length;
+      return;
+    }
+    putApart(p, length);
+  }
+  void putApart(const char* p, std::size_t length);
   void put(const char* text);
   void flush();
   void grow(std::size_t length);
