@@ -94,15 +94,7 @@ const EntityDeclaration* InternalSubset::entity(std::string_view name) const {
   return found != entities_.end() ? &found->second : nullptr;
 }
 
-std::uint64_t InternalSubset::filterBit(std::string_view name) {
-  if (name.empty()) return 1;
-  const auto first = static_cast<unsigned char>(name.front());
-  const auto last = static_cast<unsigned char>(name.back());
-  return std::uint64_t{1} << ((name.size() * 5 + first * 3 + last) & 63);
-}
-
-const std::vector<AttributeDeclaration>* InternalSubset::attributesOf(std::string_view name) const {
-  if ((attributeListFilter_ & filterBit(name)) == 0) return nullptr;
+const std::vector<AttributeDeclaration>* InternalSubset::declaredList(std::string_view name) const {
   const auto found = attributeLists_.find(name);
   return found != attributeLists_.end() ? &found->second : nullptr;
 }

@@ -61,7 +61,9 @@ class InternalSubset {
   /// The general entity `name`, or null where nothing applied declares it.
   const EntityDeclaration* entity(std::string_view name) const;
   /// The attributes declared for the element `name`, or null where none changes a value.
-  const std::vector<AttributeDeclaration>* attributesOf(std::string_view name) const;
+  const std::vector<AttributeDeclaration>* attributesOf(std::string_view name) const {
+    return (attributeListFilter_ & filterBit(name)) != 0 ? declaredList(name) : nullptr;
+  }
 
   /// Whether any general entity is declared, or any attribute with a value to supply or of a
   /// tokenized type: what may change the tree.
@@ -107,7 +109,15 @@ class InternalSubset {
   const char* attributeListDeclaration(const char* p, const char* end);
   const char* parameterReference(const char* p, const char* end, std::size_t origin);
   std::string resolvedLiteral(const char* from, const char* to);
-  static std::uint64_t filterBit(std::string_view name);
+  // The one of 64 bits that stands for an element name in the filter of attribute lists: its
+  // length and its first and last bytes tell most names of a text apart.
+  static std::uint64_t filterBit(std::string_view name) {
+    if (name.empty()) return 1;
+    const auto first = static_cast<unsigned char>(name.front());
+    const auto last = static_cast<unsigned char>(name.back());
+    return std::uint64_t{1} << ((name.size() * 5 + first * 3 + last) & 63);
+  }
+  const std::vector<AttributeDeclaration>* declaredList(std::string_view name) const;
   bool spend(std::size_t bytes, const std::string& parameterName);
   void noteUnread(const char* reference, std::size_t length, std::size_t origin);
 
