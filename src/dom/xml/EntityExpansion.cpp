@@ -139,15 +139,13 @@ const char* EntityExpansion::markup(const char* p, const char* end, OpenElements
     const char* const past = close != nullptr ? close + 1 : end;
     put(p, static_cast<std::size_t>(past - p));
     return past;
-  } else if (p + 1 < end && p[1] == '/') {
-    marker = ">";
   } else if (startsWith(p, end, "<!--")) {
     marker = "-->";
   } else if (startsWith(p, end, "<![CDATA[")) {
     marker = "]]>";
   } else if (startsWith(p, end, "<?")) {
     marker = "?>";
-  } else if (p + 1 < end && p[1] == '!') {
+  } else if (p + 1 < end && (p[1] == '!' || p[1] == '/')) {
     marker = ">";
   } else {
     // A '<' that starts no markup, which only a character reference in an entity's literal

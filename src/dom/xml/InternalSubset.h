@@ -113,8 +113,8 @@ class InternalSubset {
   // length and its first and last bytes tell most names of a text apart.
   static std::uint64_t filterBit(std::string_view name) {
     if (name.empty()) return 1;
-    const auto first = static_cast<unsigned char>(name.front());
-    const auto last = static_cast<unsigned char>(name.back());
+    const std::size_t first = static_cast<unsigned char>(name.front());
+    const std::size_t last = static_cast<unsigned char>(name.back());
     return std::uint64_t{1} << ((name.size() * 5 + first * 3 + last) & 63);
   }
   const std::vector<AttributeDeclaration>* declaredList(std::string_view name) const;
