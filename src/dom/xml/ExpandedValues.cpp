@@ -118,6 +118,14 @@ void EntityExpansion::valueBytes(const char* p, const char* end, char quote, Val
       p = stop < end ? valueReference(stop, end, quote, source) : end;
       continue;
     }
+    // A run of bytes that stay as they are is written at once.
+    const char* run = p;
+    while (run < end && *run != '&' && *run != '<' && *run != quote && !isSpace(*run)) ++run;
+    if (run != p) {
+      put(p, static_cast<std::size_t>(run - p));
+      p = run;
+      continue;
+    }
     if (*p == '&') {
       p = valueReference(p, end, quote, source);
       continue;
