@@ -99,14 +99,20 @@ const std::vector<AttributeDeclaration>* InternalSubset::declaredList(std::strin
   return found != attributeLists_.end() ? &found->second : nullptr;
 }
 
-// Each supplied attribute is written as ' name="value"', each byte of the value escaped at
-// most into six.
+// Each supplied attribute is written as ' name="value"'. Where no entity is declared, a quote
+// in the value is written as "&quot;", an '&' at most as "&amp;" and every other byte as
+// itself; a tokenized value only loses bytes. Attributes without a value supply nothing.
 std::size_t InternalSubset::largestSupply() const {
   std::size_t largest = 0;
   for (const auto& list : attributeLists_) {
     std::size_t bytes = 0;
-    for (const AttributeDeclaration& a : list.second)
-      bytes += a.name.size() + 6 * a.value.size() + 4;
+    for (const AttributeDeclaration& a : list.second) {
+      if (!a.hasValue) continue;
+      const auto quotes = static_cast<std::size_t>(std::count(a.value.begin(), a.value.end(), '"'));
+      const auto ampersands =
+          static_cast<std::size_t>(std::count(a.value.begin(), a.value.end(), '&'));
+      bytes += a.name.size() + a.value.size() + 5 * quotes + 4 * ampersands + 4;
+    }
     largest = std::max(largest, bytes);
   }
   return largest;

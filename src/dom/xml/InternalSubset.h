@@ -70,7 +70,8 @@ class InternalSubset {
   bool declaresAnything() const { return !entities_.empty() || !attributeLists_.empty(); }
   /// Whether any general entity is declared.
   bool declaresEntities() const { return !entities_.empty(); }
-  /// The most bytes the declared values of attributes may add to one element.
+  /// The most bytes the declared values of attributes may add to one element, in a text
+  /// whose subset declares no entity.
   std::size_t largestSupply() const;
   /// The DOCTYPE names an external DTD, which is not read.
   bool namesExternalDtd() const { return externalDtd_; }
