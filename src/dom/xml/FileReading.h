@@ -3,8 +3,9 @@
 
 #include <string>
 
+#include <tolv/data/dom/xml/LoadReport.h>
+
 #include "PreparedText.h"
-#include "data/dom/xml/LoadReport.h"
 
 namespace tolv {
 namespace data {

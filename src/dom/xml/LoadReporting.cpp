@@ -7,10 +7,11 @@
 #include <cstring>
 #include <utility>
 
+#include <tolv/data/dom/xml/XmlSerializer.h>
+
 #include "DescriptionBytes.h"
 #include "InternalSubset.h"
 #include "MalformedDetail.h"
-#include "data/dom/xml/XmlSerializer.h"
 #include "tinyxml/Markup.h"
 
 namespace tolv {

@@ -4,7 +4,8 @@
 #include <cstddef>
 #include <string>
 
-#include "data/dom/xml/LoadReport.h"
+#include <tolv/data/dom/xml/LoadReport.h>
+
 #include "tinyxml/TinyXmlReading.h"
 
 class TiXmlDocument;

@@ -1,7 +1,7 @@
 #ifndef TOLV_DATA_SRC_DOM_XML_SLOTEFFECTS_H
 #define TOLV_DATA_SRC_DOM_XML_SLOTEFFECTS_H
 
-#include "data/dom/xml/XmlSerializer.h"
+#include <tolv/data/dom/xml/XmlSerializer.h>
 
 namespace tolv {
 namespace data {

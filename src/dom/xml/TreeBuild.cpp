@@ -9,9 +9,10 @@
 #include <utility>
 #include <vector>
 
+#include <tolv/data/dom/xml/XmlSerializer.h>
+
 #include "LoadReporting.h"
 #include "SlotEffects.h"
-#include "data/dom/xml/XmlSerializer.h"
 
 namespace tolv {
 namespace data {

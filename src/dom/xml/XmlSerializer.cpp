@@ -1,4 +1,4 @@
-#include "data/dom/xml/XmlSerializer.h"
+#include <tolv/data/dom/xml/XmlSerializer.h>
 
 #include <tinyxml.h>
 
