@@ -7,10 +7,9 @@
 #include <cstring>
 #include <utility>
 
-#include <tolv/data/dom/xml/XmlSerializer.h>
-
 #include "DescriptionBytes.h"
 #include "InternalSubset.h"
+#include "LoadLimits.h"
 #include "MalformedDetail.h"
 #include "tinyxml/Markup.h"
 
@@ -267,7 +266,7 @@ LoadReport noRootElement(const TiXmlDocument& document, const TinyXmlReading& re
 
 LoadReport makeReport(LoadStatus status, std::string description, std::size_t line,
                       std::size_t column) {
-  const auto limit = static_cast<std::size_t>(XmlSerializer::kMaxLineOrColumn);
+  const auto limit = static_cast<std::size_t>(LoadLimits::kMaxLineOrColumn);
   if (line > limit || column > limit) line = column = 0;
   return LoadReport{status, std::move(description), static_cast<int>(line),
                     static_cast<int>(column)};
@@ -277,15 +276,14 @@ LoadReport walkFailure(WalkVerdict verdict, const TinyXmlReading& reading) {
   const TinyXmlReading::Place place = reading.placeOf(reading.extent().stopOffset);
   switch (verdict) {
     case WalkVerdict::kTooDeep:
-      return makeReport(
-          LoadStatus::kTooDeep,
-          "nested deeper than " + std::to_string(XmlSerializer::kMaxDepth) + " levels", place.line,
-          place.column);
-    case WalkVerdict::kTooManyAttributes:
-      return makeReport(LoadStatus::kTooManyAttributes,
-                        "more than " + std::to_string(XmlSerializer::kMaxAttributes) +
-                            " attributes on one element",
+      return makeReport(LoadStatus::kTooDeep,
+                        "nested deeper than " + std::to_string(LoadLimits::kMaxDepth) + " levels",
                         place.line, place.column);
+    case WalkVerdict::kTooManyAttributes:
+      return makeReport(
+          LoadStatus::kTooManyAttributes,
+          "more than " + std::to_string(LoadLimits::kMaxAttributes) + " attributes on one element",
+          place.line, place.column);
     default:
       return makeReport(LoadStatus::kUnterminatedDoctype,
                         "the DOCTYPE's internal subset, or a literal in it, never ends", place.line,

@@ -8,6 +8,7 @@
 
 #include "DeclaredText.h"
 #include "FileReading.h"
+#include "LoadLimits.h"
 #include "LoadReporting.h"
 #include "PreparedText.h"
 #include "Transcoding.h"
@@ -19,6 +20,11 @@ namespace tolv {
 namespace data {
 namespace dom {
 namespace xml {
+
+static_assert(XmlSerializer::kMaxDepth == LoadLimits::kMaxDepth &&
+                  XmlSerializer::kMaxAttributes == LoadLimits::kMaxAttributes &&
+                  XmlSerializer::kMaxLineOrColumn == LoadLimits::kMaxLineOrColumn,
+              "the limits clients see are those a load holds to");
 
 namespace {
 
@@ -47,8 +53,8 @@ Loaded refused(LoadReport report) { return Loaded{std::move(report), nullptr, nu
 // Every decision is recorded where it is taken: by the walk, by the count of lines and
 // columns, by TinyXML's document. Places are counted on failure only.
 Loaded loadText(PreparedText* text, const char* documentName) {
-  constexpr int kMaxDepth = XmlSerializer::kMaxDepth;
-  constexpr int kMaxAttributes = XmlSerializer::kMaxAttributes;
+  constexpr int kMaxDepth = LoadLimits::kMaxDepth;
+  constexpr int kMaxAttributes = LoadLimits::kMaxAttributes;
   // What a DOCTYPE declares is applied to a copy, which TinyXML then reads; what it reports
   // there is placed back in the text as written.
   DeclaredText declared;
@@ -63,7 +69,7 @@ Loaded loadText(PreparedText* text, const char* documentName) {
       return refused(declared.placed(walkFailure(verdict, reading), reading));
     }
   }
-  if (!reading.countsWithin(static_cast<std::size_t>(XmlSerializer::kMaxLineOrColumn) - 1)) {
+  if (!reading.countsWithin(static_cast<std::size_t>(LoadLimits::kMaxLineOrColumn) - 1)) {
     return refused(
         makeReport(LoadStatus::kTooLarge, "more lines, or a longer line, than TinyXML can count"));
   }
