@@ -284,11 +284,15 @@ LoadReport walkFailure(WalkVerdict verdict, const TinyXmlReading& reading) {
           LoadStatus::kTooManyAttributes,
           "more than " + std::to_string(LoadLimits::kMaxAttributes) + " attributes on one element",
           place.line, place.column);
-    default:
+    case WalkVerdict::kUnterminatedDoctype:
       return makeReport(LoadStatus::kUnterminatedDoctype,
                         "the DOCTYPE's internal subset, or a literal in it, never ends", place.line,
                         place.column);
+    case WalkVerdict::kReady:
+      break;
   }
+  // A walk that found the text ready refuses nothing.
+  return LoadReport{LoadStatus::kLoaded, {}, 0, 0};
 }
 
 namespace {

@@ -133,7 +133,8 @@ class Walk : private CharacterSteps {
 
   // Everything that is not an element, which TinyXML reads without recursion:
   // TiXmlDeclaration::Parse, TiXmlComment::Parse, TiXmlText::Parse of a CDATA section and
-  // TiXmlUnknown::Parse (up to the first '>').
+  // TiXmlUnknown::Parse (up to the first '>'), which also reads a DOCTYPE past the prolog.
+  // Elements go to elementTree() and never come here.
   const char* leaf(Kind kind, const char* p) {
     switch (kind) {
       case Kind::kDeclaration:
@@ -144,9 +145,12 @@ class Walk : private CharacterSteps {
         const char* end = pastEnd(p + lengthOf(kCdataStart), kCdataEnd);
         return end != nullptr && *end != '\0' ? end : nullptr;
       }
-      default:
-        return after(std::strchr(p + 1, '>'), 1);
+      case Kind::kDoctype:
+      case Kind::kUnknown:
+      case Kind::kElement:
+        break;
     }
+    return after(std::strchr(p + 1, '>'), 1);
   }
 
   // TiXmlElement::Parse and ReadValue: an element with everything inside it, one depth
