@@ -117,9 +117,9 @@ bool XmlSerializer::parse(const std::string& fileName, bool emitSignals) {
   if (document_) reset();
   emitSignals_ = emitSignals;
   PreparedText text;
-  LoadReport read = readFile(fileName, &text);
+  WideEncoding encoding = WideEncoding::kNone;
+  LoadReport read = readFile(fileName, &text, &encoding);
   if (read.status != LoadStatus::kLoaded) return refuse(std::move(read));
-  const WideEncoding encoding = wideEncodingOf(text.text(), text.size());
   if (encoding == WideEncoding::kNone) {
     Loaded loaded = loadText(&text, fileName.c_str());
     return hold(std::move(loaded.report), std::move(loaded.document), loaded.root);
@@ -154,14 +154,16 @@ bool XmlSerializer::parseData(const std::string& data, bool emitSignals) {
 bool XmlSerializer::parseData(std::string&& data, bool emitSignals) {
   if (treeBuild_ != nullptr) return false;
   const WideEncoding encoding = wideEncodingOf(data.data(), data.size());
-  if (encoding != WideEncoding::kNone) {
-    const std::string wide = std::move(data);
-    return parseData(wide, emitSignals);
-  }
   if (document_) reset();
   emitSignals_ = emitSignals;
   PreparedText text;
-  text.adopt(std::move(data));
+  if (encoding == WideEncoding::kNone) {
+    text.adopt(std::move(data));
+  } else {
+    const std::string wide = std::move(data);
+    LoadReport ready = transcodeWide(wide.data(), wide.size(), encoding, &text);
+    if (ready.status != LoadStatus::kLoaded) return refuse(std::move(ready));
+  }
   Loaded loaded = loadText(&text, "data_to_parse");
   return hold(std::move(loaded.report), std::move(loaded.document), loaded.root);
 }
