@@ -23,14 +23,14 @@ namespace {
  * The walk's steps below the level of nodes, as TinyXML 2.6 takes them (TiXmlBase's
  * SkipWhiteSpace, ReadName, ReadText, GetChar and GetEntity, and TiXmlAttribute::Parse):
  * white space, names, attribute values, text and the references in them, noting in the
- * extent what TinyXML reads otherwise than written. The walk (Walk.cpp) builds on them; they
+ * findings what TinyXML reads otherwise than written. The walk (Walk.cpp) builds on them; they
  * are inline so that its loops compile as one.
  */
 class CharacterSteps {
  protected:
   // `encoding`: how TinyXML reads the text so far.
-  CharacterSteps(char* text, WalkExtent* extent, Encoding encoding)
-      : text_(text), extent_(extent), encoding_(encoding) {}
+  CharacterSteps(char* text, WalkFindings* findings, Encoding encoding)
+      : text_(text), findings_(findings), encoding_(encoding) {}
 
   bool isWhiteSpace(char c) const { return classes_.isWhiteSpace(c); }
   bool isAlpha(char c) const { return classes_.isAlpha(c); }
@@ -141,8 +141,8 @@ class CharacterSteps {
   __attribute__((noinline)) const char* entity(const char* p, EncodingName* value) {
     const char* const next = skipEntity(p, value);
     if (next == p + 1) {
-      if (!inDeclaration_ && extent_->unexpandedOffset == WalkExtent::kNever) {
-        extent_->unexpandedOffset = offset(p);
+      if (!inDeclaration_ && findings_->unexpandedOffset == WalkFindings::kNever) {
+        findings_->unexpandedOffset = offset(p);
       }
     } else if (p[1] == '#') {
       noteCharacterReference(p, next);
@@ -155,23 +155,24 @@ class CharacterSteps {
   // hides text can hide markup too, in a declaration's values as well.
   void noteCharacterReference(const char* p, const char* next) {
     if (next == nullptr) {
-      extent_->unreadableReferenceOffset = offset(p);
+      findings_->unreadableReferenceOffset = offset(p);
       return;
     }
-    if (readsPastOtherBytes(p, next) && extent_->droppingReferenceOffset == WalkExtent::kNever) {
-      extent_->droppingReferenceOffset = offset(p);
+    if (readsPastOtherBytes(p, next) &&
+        findings_->droppingReferenceOffset == WalkFindings::kNever) {
+      findings_->droppingReferenceOffset = offset(p);
     }
     // Read byte by byte, a reference keeps only the low byte of its code; a declaration's
     // values are no part of the tree.
-    if (!utf8() && !inDeclaration_ && extent_->wideReferenceOffset == WalkExtent::kNever &&
+    if (!utf8() && !inDeclaration_ && findings_->wideReferenceOffset == WalkFindings::kNever &&
         exceedsOneByte(p, next)) {
-      extent_->wideReferenceOffset = offset(p);
+      findings_->wideReferenceOffset = offset(p);
     }
   }
 
   const ByteClasses& classes_ = ByteClasses::current();
   char* text_;
-  WalkExtent* extent_;
+  WalkFindings* findings_;
   Encoding encoding_;
   // Inside the XML declaration, whose values are no part of the tree.
   bool inDeclaration_ = false;
