@@ -29,13 +29,13 @@ namespace {
 class CharacterSteps {
  protected:
   // `encoding`: how TinyXML reads the text so far.
-  CharacterSteps(char* text, WalkFindings* findings, Encoding encoding)
+  CharacterSteps(char* text, WalkFindings* findings, TinyXmlEncoding encoding)
       : text_(text), findings_(findings), encoding_(encoding) {}
 
   bool isWhiteSpace(char c) const { return classes_.isWhiteSpace(c); }
   bool isAlpha(char c) const { return classes_.isAlpha(c); }
   bool isNameChar(char c) const { return classes_.isNameChar(c); }
-  bool utf8() const { return encoding_ == Encoding::kUtf8; }
+  bool utf8() const { return encoding_ == TinyXmlEncoding::kUtf8; }
   std::size_t offset(const char* p) const { return static_cast<std::size_t>(p - text_); }
 
   // TiXmlBase::SkipWhiteSpace: white space and, in UTF-8, the byte-order marks it knows.
@@ -45,7 +45,7 @@ class CharacterSteps {
       // its first byte, tested before the encoding, rules most bytes out at once.
       if (isWhiteSpace(*p)) {
         ++p;
-      } else if (*p == kByteOrderMark[0] && encoding_ == Encoding::kUtf8 &&
+      } else if (*p == kByteOrderMark[0] && encoding_ == TinyXmlEncoding::kUtf8 &&
                  isByteOrderMarkLike(p)) {
         p += lengthOf(kByteOrderMark);
       } else {
@@ -173,7 +173,7 @@ class CharacterSteps {
   const ByteClasses& classes_ = ByteClasses::current();
   char* text_;
   WalkFindings* findings_;
-  Encoding encoding_;
+  TinyXmlEncoding encoding_;
   // Inside the XML declaration, whose values are no part of the tree.
   bool inDeclaration_ = false;
 };

@@ -24,7 +24,7 @@ class Walk : private CharacterSteps {
  public:
   // `utf8`: TinyXML is told to read UTF-8.
   Walk(char* text, int maxDepth, int maxAttributes, bool utf8, WalkFindings* findings)
-      : CharacterSteps(text, findings, utf8 ? Encoding::kUtf8 : Encoding::kUnknown),
+      : CharacterSteps(text, findings, utf8 ? TinyXmlEncoding::kUtf8 : TinyXmlEncoding::kUnknown),
         maxDepth_(maxDepth),
         maxAttributes_(maxAttributes) {}
 
@@ -32,8 +32,8 @@ class Walk : private CharacterSteps {
   // top-level nodes follow one another, white space between them, until one is no markup.
   WalkVerdict run() {
     const char* p = text_;
-    if (encoding_ == Encoding::kUtf8 || startsWith(p, kByteOrderMark)) {
-      encoding_ = Encoding::kUtf8;
+    if (encoding_ == TinyXmlEncoding::kUtf8 || startsWith(p, kByteOrderMark)) {
+      encoding_ = TinyXmlEncoding::kUtf8;
       findings_->utf8From = 0;
     }
     p = skipWhiteSpace(p);
@@ -84,7 +84,7 @@ class Walk : private CharacterSteps {
       return p;
     }
     if (kind == Kind::kDoctype && inProlog_) return doctype(p);
-    if (kind != Kind::kDeclaration || encoding_ != Encoding::kUnknown) {
+    if (kind != Kind::kDeclaration || encoding_ != TinyXmlEncoding::kUnknown) {
       p = leaf(kind, p);
       noteSplitInstruction(kind, start, p);
     } else {
@@ -92,8 +92,8 @@ class Walk : private CharacterSteps {
       EncodingName name;
       p = declaration(p, &name);
       encoding_ = name.encoding(classes_);
-      findings_->declaresLegacy = encoding_ == Encoding::kLegacy;
-      if (encoding_ == Encoding::kUtf8) findings_->utf8From = offset(start);
+      findings_->declaresLegacy = encoding_ == TinyXmlEncoding::kLegacy;
+      if (encoding_ == TinyXmlEncoding::kUtf8) findings_->utf8From = offset(start);
     }
     if (!isNoContent(kind, start, p)) noteDropped(start);
     return p;
