@@ -10,6 +10,7 @@
 #include "FileReading.h"
 #include "LoadLimits.h"
 #include "LoadReporting.h"
+#include "ParsedDocument.h"
 #include "PreparedText.h"
 #include "Transcoding.h"
 #include "TreeBuild.h"
