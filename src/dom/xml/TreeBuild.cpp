@@ -99,15 +99,15 @@ bool XmlSerializer::TreeBuild::run(XmlSerializer& serializer) {
 // of them that are its children into a list of exactly their number. The root's list is
 // reserved up front, as the serializer hands the root out while it is built. Once a slot
 // has run, it may hold a node and add to it: from then on every node counts its children
-// when it is made and each finished node goes straight to its parent, so that children
+// when it is made and each finished node goes right into its parent's list, so that children
 // added by slots stand among the built ones in the order they came.
 bool XmlSerializer::TreeBuild::parseNode(const SharedPtr<XmlNode>& root,
                                          const SharedPtr<TiXmlDocument>& document) {
   using Access = XmlNode::BuildAccess;
   SlotEffects& effects = effects_;
   // Where a node's finished children wait: on the shared stack from `firstWaiting` on, or in
-  // its own list when `firstWaiting` is kStraight.
-  constexpr std::size_t kStraight = static_cast<std::size_t>(-1);
+  // its own list when `firstWaiting` is kOwnList.
+  constexpr std::size_t kOwnList = static_cast<std::size_t>(-1);
   struct Unfinished {
     SharedPtr<XmlNode> node;
     // The next of its TinyXML children to look at, of any type: a sibling is looked at only
@@ -125,7 +125,8 @@ bool XmlSerializer::TreeBuild::parseNode(const SharedPtr<XmlNode>& root,
   unfinished.reserve(kUsualDepth);
   std::pmr::vector<NodePtr> waiting(&room);
   waiting.reserve(kUsualWaiting);
-  bool straight = false;
+  // Every node takes its children into its own list, once a slot has run.
+  bool ownListsOnly = false;
   // Reserves the list of a node made now to its count of child elements, with room for those
   // a slot added while it was notified.
   const auto reserveChildren = [](XmlNode& node, TiXmlNode* from, std::size_t more) {
@@ -135,14 +136,14 @@ bool XmlSerializer::TreeBuild::parseNode(const SharedPtr<XmlNode>& root,
     if (count != 0) children.reserve(children.size() + count);
   };
   // The first slot has run: every unfinished node takes its waiting children, reserved for
-  // all it will have (the one being built counted too), and from now on goes straight. Their
-  // lists are still empty: that slot could reach no unfinished node but the root, which went
-  // straight from the start, and the node it was notified of, which is not yet on the stack.
-  const auto goStraight = [&]() {
-    straight = true;
+  // all it will have (the one being built counted too), and from now on fills its own. Their
+  // lists are still empty: that slot could reach no unfinished node but the root, which has
+  // filled its own from the start, and the node it was notified of, not yet on the stack.
+  const auto switchToOwnLists = [&]() {
+    ownListsOnly = true;
     for (std::size_t level = unfinished.size(); level-- > 0;) {
       Unfinished& node = unfinished[level];
-      if (node.firstWaiting == kStraight) continue;
+      if (node.firstWaiting == kOwnList) continue;
       const auto first = waiting.begin() + static_cast<std::ptrdiff_t>(node.firstWaiting);
       const auto count = static_cast<std::size_t>(waiting.end() - first);
       reserveChildren(*node.node, node.next, count + 1);
@@ -150,14 +151,14 @@ bool XmlSerializer::TreeBuild::parseNode(const SharedPtr<XmlNode>& root,
       children.insert(children.end(), std::make_move_iterator(first),
                       std::make_move_iterator(waiting.end()));
       waiting.erase(first, waiting.end());
-      node.firstWaiting = kStraight;
+      node.firstWaiting = kOwnList;
     }
   };
   // A finished node joins its parent's list, or waits for the parent to finish.
   const auto attach = [&unfinished, &waiting](SharedPtr<XmlNode> finished) {
     Unfinished& parent = unfinished.back();
-    // Straight into the list reserved for it: addNode()'s checks cannot fail here.
-    if (parent.firstWaiting == kStraight) {
+    // Right into the list reserved for it: addNode()'s checks cannot fail here.
+    if (parent.firstWaiting == kOwnList) {
       Access::children(*parent.node).push_back(std::move(finished));
     } else {
       waiting.push_back(std::move(finished));
@@ -170,16 +171,16 @@ bool XmlSerializer::TreeBuild::parseNode(const SharedPtr<XmlNode>& root,
     TiXmlElement* const element = Access::element(*made);
     if (serializer_.emitSignals_) {
       if (!notify(made, *element)) return false;
-      if (!straight && (effects.nodeHeard || effects.attributeHeard)) goStraight();
+      if (!ownListsOnly && (effects.nodeHeard || effects.attributeHeard)) switchToOwnLists();
     }
     TiXmlElement* const firstChild = elementFrom(element->FirstChild());
     if (firstChild == nullptr && !unfinished.empty()) {
       attach(std::move(made));
       return true;
     }
-    const bool reserve = straight || reserved;
+    const bool reserve = ownListsOnly || reserved;
     if (reserve) reserveChildren(*made, firstChild, 0);
-    unfinished.push_back({std::move(made), firstChild, reserve ? kStraight : waiting.size()});
+    unfinished.push_back({std::move(made), firstChild, reserve ? kOwnList : waiting.size()});
     return true;
   };
   if (!start(root, true)) return false;
@@ -190,7 +191,7 @@ bool XmlSerializer::TreeBuild::parseNode(const SharedPtr<XmlNode>& root,
       SharedPtr<XmlNode> finished = std::move(top.node);
       const std::size_t firstWaiting = top.firstWaiting;
       unfinished.pop_back();
-      if (firstWaiting != kStraight) {
+      if (firstWaiting != kOwnList) {
         const auto first = waiting.begin() + static_cast<std::ptrdiff_t>(firstWaiting);
         // Its list is empty, no slot having run: assign() allocates it to exactly their number.
         Access::children(*finished).assign(std::make_move_iterator(first),
