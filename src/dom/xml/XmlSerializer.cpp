@@ -52,7 +52,8 @@ struct Loaded {
 Loaded refused(LoadReport report) { return Loaded{std::move(report), nullptr, nullptr}; }
 
 // Every decision is recorded where it is taken: by the walk, by the count of lines and
-// columns, by TinyXML's document. Places are counted on failure only.
+// columns, by TinyXML's document. A place is counted only for a report that names one: a
+// failure's, or that of the first thing a partial load read otherwise than written.
 Loaded loadText(PreparedText* text, const char* documentName) {
   constexpr int kMaxDepth = LoadLimits::kMaxDepth;
   constexpr int kMaxAttributes = LoadLimits::kMaxAttributes;
