@@ -41,7 +41,8 @@ TEST(XmlSerializerTextTest, TextTakenOverIsNotCopied) {
   std::string text = "<r>";
   for (int i = 0; i < 1000; ++i) text += "<e v='" + std::string(1024, 'v') + "'/>";
   text += "</r>";
-  for (const std::string& tail : {std::string(), std::string("\0") + std::string(1 << 20, 'x')}) {
+  for (const std::string& tail :
+       {std::string(), std::string(1, '\0') + std::string(1 << 20, 'x')}) {
     SCOPED_TRACE(tail.size());
     const std::string whole = text + tail;
     XmlSerializer copied;
