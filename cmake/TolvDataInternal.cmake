@@ -43,7 +43,13 @@ tolv_data_add_internal(tolv_data_pre_parse
   "${PROJECT_SOURCE_DIR}/src/dom/xml/tinyxml/TinyXmlVersionCheck.cpp"
   "${PROJECT_SOURCE_DIR}/src/dom/xml/tinyxml/Utf8Validity.cpp"
   "${PROJECT_SOURCE_DIR}/src/dom/xml/tinyxml/Walk.cpp"
-  "${PROJECT_SOURCE_DIR}/src/dom/xml/tinyxml/WalkSkip.cpp")
+  "${PROJECT_SOURCE_DIR}/src/dom/xml/tinyxml/WalkSkip.cpp"
+  "${PROJECT_SOURCE_DIR}/src/dom/xml/wellformed/Checker.cpp"
+  "${PROJECT_SOURCE_DIR}/src/dom/xml/wellformed/Content.cpp"
+  "${PROJECT_SOURCE_DIR}/src/dom/xml/wellformed/Document.cpp"
+  "${PROJECT_SOURCE_DIR}/src/dom/xml/wellformed/Dtd.cpp"
+  "${PROJECT_SOURCE_DIR}/src/dom/xml/wellformed/FastTags.cpp"
+  "${PROJECT_SOURCE_DIR}/src/dom/xml/wellformed/DtdModels.cpp")
 target_include_directories(tolv_data_pre_parse PUBLIC "${PROJECT_SOURCE_DIR}/src/dom/xml")
 target_link_libraries(tolv_data_pre_parse PRIVATE PkgConfig::TINYXML)
 # The walk, the count that lets small texts skip it and the buffer have fast paths for SSE2

@@ -9,7 +9,8 @@ set(mirror "${ROOT}/src/dom/xml/tinyxml")
 set(backend "${ROOT}/src/dom/xml")
 # The back-end's files that may include the mirror.
 set(includers XmlSerializer.cpp LoadReporting.h LoadReporting.cpp MalformedDetail.h
-  MalformedDetail.cpp DeclaredText.h DeclaredText.cpp ExpandedPlaces.cpp)
+  MalformedDetail.cpp DeclaredText.h DeclaredText.cpp ExpandedPlaces.cpp WellFormedReport.h
+  WellFormedReport.cpp)
 # What the mirror may include of the back-end beside its own files.
 set(beneath PreparedText.h FastPaths.h)
 

@@ -18,7 +18,7 @@ namespace tools {
  * What it checks is that the library loads each document, that is, that TinyXML reads it
  * within the library's limits. TinyXML is more lenient than XML's well-formedness: it takes
  * unquoted attribute values, a bare &, content after the root element and more (the README
- * lists what), so a document that passes need not be well-formed XML.
+ * lists what); the load report names such a text as not well-formed, and that is a warning.
  *
  * The loads run on `options.jobs` threads (one per core for 0), one serializer each, while
  * the directories are still being walked. Writes one line to `errors` per failure, warning

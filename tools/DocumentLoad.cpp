@@ -48,10 +48,13 @@ LoadOutcome judge(const data::dom::xml::LoadReport& report, bool loaded, bool st
   if (!loaded) {
     if (outcome.report.description.empty()) outcome.report.description = "could not be loaded";
     outcome.problem = describe(outcome.report);
-  } else if (report.status == LoadStatus::kLoadedPartly) {
+  } else if (report.status == LoadStatus::kLoadedPartly ||
+             report.status == LoadStatus::kNotWellFormed) {
     outcome.verdict =
         strict ? LoadOutcome::Verdict::kFailed : LoadOutcome::Verdict::kLoadedWithWarning;
-    outcome.problem = describe(report);
+    outcome.problem = report.status == LoadStatus::kNotWellFormed
+                          ? "not well-formed XML: " + describe(report)
+                          : describe(report);
   } else {
     outcome.verdict = LoadOutcome::Verdict::kLoaded;
   }

@@ -53,9 +53,16 @@ const std::string kReplacement = "\xef\xbf\xbd";  // U+FFFD
 // \u00XX (JSON's own \t and \n where it has them); bytes that are not UTF-8 as U+FFFD, a
 // sequence cut short as one.
 const JsonCase kJsonCases[] = {
+    // XML allows no such reference, nor such a name: the status line says so first.
     {"C0InValueAndText", "<a v='x&#1;&#27;[2J&#9;'>t&#2;</a>",
+     R"({"file":"-","loaded":true,"status":"NotWellFormed","description":"the character )"
+     R"(reference &#1; names a character not allowed in XML","line":1,"column":8})"
+     "\n"
      R"({"name":"a","attributes":{"v":"x\u0001\u001b[2J\t"},"text":"t\u0002","children":[]})"},
     {"DelAndC1InNames", "<n\xc2\x9bx\x7f k\xc2\x80='1'/>",
+     R"({"file":"-","loaded":true,"status":"NotWellFormed","description":"the character )"
+     R"(U+009B cannot stand in a name","line":1,"column":3})"
+     "\n"
      R"({"name":"n\u009bx\u007f","attributes":{"k\u0080":"1"},"children":[]})"},
     {"DelAndC1InValueAndText", "<a v='\x7f\xc2\x9f'>\xc2\x85t\x7f</a>",
      R"({"name":"a","attributes":{"v":"\u007f\u009f"},"text":"\u0085t\u007f","children":[]})"},
@@ -77,7 +84,10 @@ TEST_P(TolvXmlJsonEscapeTest, PrintsOneValidJsonLine) {
   const RunResult result = runTool({"--json", "-"}, row.input);
   ASSERT_EQ(result.exitStatus, 0) << result.err;
   EXPECT_EQ(result.out, row.line + "\n");
-  EXPECT_TRUE(nlohmann::json::accept(result.out)) << result.out;
+  std::istringstream lines(result.out);
+  for (std::string line; std::getline(lines, line);) {
+    EXPECT_TRUE(nlohmann::json::accept(line)) << line;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, TolvXmlJsonEscapeTest, testing::ValuesIn(kJsonCases),

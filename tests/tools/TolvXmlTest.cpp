@@ -67,7 +67,8 @@ const Invocation kInvocations[] = {
      "<a t='x&#9;y&lt;&amp;&quot;&#1;'/>",
      0,
      "a t=\"x&#x9;y&lt;&amp;&quot;&#x1;\"\n",
-     ""},
+     "-: warning: not well-formed XML: the character reference &#1; names a character not "
+     "allowed in XML at line 1, column 28\n"},
     // ESC, a C1 control (CSI, U+009B) and a byte that is not UTF-8 reach no terminal.
     {"TreeEscapesControlsAndBytesThatAreNotUtf8",
      {"-"},
@@ -75,7 +76,8 @@ const Invocation kInvocations[] = {
      "caf\xc3\xa9</a\xc2\x9b>",
      0,
      "a&#x9B; t=\"&#x1B;[2J&#xFF;\" \"&#x85;caf\xc3\xa9\"\n",
-     ""},
+     "-: warning: not well-formed XML: the character U+009B cannot stand in a name at line 1, "
+     "column 3\n"},
     {"TreeCutsLongTextWithoutSplittingCharacters",
      {"-"},
      "<a>" + repeat("\xc3\xa9", 61) + "</a>",
@@ -296,13 +298,15 @@ const Invocation kInvocations[] = {
      "<a>\x1b]0;title\x07 and \\</a>",
      0,
      "\x1b]0;title\x07 and \\\n",
-     ""},
+     "-: warning: not well-formed XML: the character U+001B is not allowed in XML at line 1, "
+     "column 4\n"},
     {"GetTextEscapesValueForTerminal",
      {"--get", "a/text()", "-"},
      "<a>\x1b]0;title\x07 and \\</a>",
      0,
      "\\x1B]0;title\\x07 and \\\\\n",
-     "",
+     "-: warning: not well-formed XML: the character U+001B is not allowed in XML at line 1, "
+     "column 4\n",
      false,
      Setting::kOutputTerminal},
     {"GetMissingNode",
@@ -338,7 +342,8 @@ const Invocation kInvocations[] = {
      "-:node a&#x9B;\n-:attribute x\nsmall.xml:node library\nsmall.xml:attribute name\n"
      "small.xml:attribute open\nsmall.xml:node book\nsmall.xml:attribute id\n"
      "small.xml:node title\nsmall.xml:node shelf\n",
-     ""},
+     "-: warning: not well-formed XML: the character U+009B cannot stand in a name at line 1, "
+     "column 3\n"},
     {"CheckWalksDirectoryForXmlFilesInAnyCase",
      {"--check", "check"},
      "",

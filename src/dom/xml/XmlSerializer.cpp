@@ -14,6 +14,7 @@
 #include "PreparedText.h"
 #include "Transcoding.h"
 #include "TreeBuild.h"
+#include "WellFormedReport.h"
 #include "tinyxml/TinyXmlReading.h"
 #include "tinyxml/WalkSkip.h"
 
@@ -57,6 +58,9 @@ Loaded refused(LoadReport report) { return Loaded{std::move(report), nullptr, nu
 Loaded loadText(PreparedText* text, const char* documentName) {
   constexpr int kMaxDepth = LoadLimits::kMaxDepth;
   constexpr int kMaxAttributes = LoadLimits::kMaxAttributes;
+  // The text as written, before what its DOCTYPE declares is applied and the walk blanks its
+  // internal subset.
+  const WellFormedFault wellFormed = checkWellFormed(*text);
   // What a DOCTYPE declares is applied to a copy, which TinyXML then reads; what it reports
   // there is placed back in the text as written.
   DeclaredText declared;
@@ -91,6 +95,7 @@ Loaded loadText(PreparedText* text, const char* documentName) {
   if (root == nullptr) return refused(declared.placed(parseFailure(*document, reading), reading));
   LoadReport report =
       walked || walkNow ? declared.loaded(reading) : LoadReport{LoadStatus::kLoaded, {}, 0, 0};
+  report = withWellFormedness(std::move(report), wellFormed, reading, *text);
   declared.placeElements(*document, reading);
   // TinyXML's document keeps nothing of the text, so it goes before the tree is built: the
   // peak of a load is then the document with either the text or the tree, never all three.

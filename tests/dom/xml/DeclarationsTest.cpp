@@ -63,6 +63,8 @@ struct ReplacedCase {
   std::string text;
   const char* tree;
   std::string texts;
+  // What XML itself allows of the subset is apart from what the library applies of it.
+  LoadStatus status = LoadStatus::kLoaded;
   friend void PrintTo(const ReplacedCase& c, std::ostream* out) { *out << c.name; }
 };
 
@@ -71,7 +73,7 @@ class ReplacedTest : public DeclarationsTest, public ::testing::WithParamInterfa
 TEST_P(ReplacedTest, TreeHoldsWhatTheSubsetDeclares) {
   const ReplacedCase& c = GetParam();
   ASSERT_TRUE(loadBoth(c.text));
-  EXPECT_EQ(serializer_.getLoadReport().status, LoadStatus::kLoaded)
+  EXPECT_EQ(serializer_.getLoadReport().status, c.status)
       << serializer_.getLoadReport().description;
   EXPECT_EQ(render(serializer_.getDocumentNode()), c.tree);
   EXPECT_EQ(texts(serializer_.getDocumentNode()), c.texts);
@@ -99,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
         // one in any text.
         ReplacedCase{"ReferenceToNulStaysAReference",
                      withSubset("<!ENTITY e 'a&#0;<b/>'>", "<r>&e;</r>"), "r(b)",
-                     std::string("a\0|", 3)},
+                     std::string("a\0|", 3), LoadStatus::kNotWellFormed},
         ReplacedCase{
             "QuotesInAValue",
             withSubset("<!ENTITY q '\"'><!ENTITY a \"'\">", "<r v=\"&q;&a;\" w='&q;&a;'/>"),
@@ -109,14 +111,16 @@ INSTANTIATE_TEST_SUITE_P(
         ReplacedCase{"DeclaredThroughAParameterEntity",
                      withSubset("<!ENTITY % p \"<!ENTITY e 'pe'>\">%p;", "<r>&e;</r>"), "r", "pe"},
         ReplacedCase{"ParameterEntityInALiteral",
-                     withSubset("<!ENTITY % p 'pv'><!ENTITY e 'x%p;'>", "<r>&e;</r>"), "r", "xpv"},
+                     withSubset("<!ENTITY % p 'pv'><!ENTITY e 'x%p;'>", "<r>&e;</r>"), "r", "xpv",
+                     LoadStatus::kNotWellFormed},
         // What the subset's comments and literals hold declares nothing and ends nothing.
         ReplacedCase{
             "CommentsAndLiteralsOfTheSubset",
             withSubset("<!-- <!ENTITY e 'comment'> ] --><!ENTITY e \"a>]'b\">", "<r>&e;</r>"), "r",
             "a>]'b"},
         ReplacedCase{"ParameterEntityReferringToItself",
-                     withSubset("<!ENTITY % p \"%p;<!ENTITY e 'x'>\">%p;", "<r>&e;</r>"), "r", "x"},
+                     withSubset("<!ENTITY % p \"%p;<!ENTITY e 'x'>\">%p;", "<r>&e;</r>"), "r", "x",
+                     LoadStatus::kNotWellFormed},
         ReplacedCase{"FirstDeclarationBinds",
                      withSubset("<!ENTITY e 'first'><!ENTITY e 'second'>", "<r>&e;</r>"), "r",
                      "first"},

@@ -22,7 +22,8 @@ inline void expectReport(const xml::LoadReport& got, xml::LoadStatus status,
 }
 
 inline bool succeeds(xml::LoadStatus status) {
-  return status == xml::LoadStatus::kLoaded || status == xml::LoadStatus::kLoadedPartly;
+  return status == xml::LoadStatus::kLoaded || status == xml::LoadStatus::kLoadedPartly ||
+         status == xml::LoadStatus::kNotWellFormed;
 }
 
 }  // namespace test

@@ -131,7 +131,8 @@ INSTANTIATE_TEST_SUITE_P(
                     2, 1},
         // One that ends at a '>' before markup leaves no text behind.
         DroppedCase{"InstructionWithoutQuestionMarkBeforeMarkup", "<a><?pi>\n<b/></a>",
-                    LoadStatus::kLoaded, "a(b)", "", 0, 0},
+                    LoadStatus::kNotWellFormed, "a(b)",
+                    "a processing instruction ends with '?>', not '>'", 1, 8},
         // TinyXML drops the '&' of every reference that is not replaced, and reads on.
         DroppedCase{"EntityDeclaredInTheSubset",
                     "<!DOCTYPE a [<!ENTITY e \"<b/>\">]>\n<a>x &e;</a>", LoadStatus::kLoaded,
@@ -213,7 +214,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "<?xml version='1.0&#x4E22;' encoding='ISO-8859-1'?><!DOCTYPE a [<!-- "
                     "&#x4E22; -->]><a v=&#x4E22;><!-- &#x4E22; --><![CDATA[&#x4E22;]]><?pi "
                     "&#x4E22;?></a>",
-                    LoadStatus::kLoaded, "a[v=&#x4E22;]", "", 0, 0},
+                    LoadStatus::kNotWellFormed, "a[v=&#x4E22;]",
+                    "the XML version must be 1.0 or 1.1, not '1.0&#x4E22;'", 1, 7},
         DroppedCase{"WideReferenceInDeclaredUtf8",
                     "<?xml version='1.0' encoding='UTF-8'?><a v='&#x4E22;'>&#x20AC;</a>",
                     LoadStatus::kLoaded, "a[v=\xE4\xB8\xA2]", "", 0, 0},
@@ -237,7 +239,8 @@ INSTANTIATE_TEST_SUITE_P(
         DroppedCase{"AmpersandsTheTreeKeeps",
                     "<?xml version='1.0&x;'?><!DOCTYPE a [<!ENTITY e '&f;'>]><a v=x&y w='&quot;"
                     "&#65;'>&amp;&lt;&gt;&apos;<!-- &c; --><![CDATA[&d;]]></a>",
-                    LoadStatus::kLoaded, "a[v=x&y,w=\"A]", "", 0, 0},
+                    LoadStatus::kNotWellFormed, "a[v=x&y,w=\"A]",
+                    "the XML version must be 1.0 or 1.1, not '1.0&x;'", 1, 7},
         DroppedCase{"InstructionsAndCommentsChangeNothing",
                     "<?pi?><!-- c --><!DOCTYPE a><a><?pi x?><?xml-stylesheet href='s'?><!-- c "
                     "--><b/></a><?pi?><?xml-stylesheet?><!-- c -->",

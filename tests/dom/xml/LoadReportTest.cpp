@@ -269,6 +269,7 @@ TEST(LoadStatusNameTest, EveryStatusHasItsOwnStableName) {
       {LoadStatus::kMalformed, "Malformed"},
       {LoadStatus::kNoRootElement, "NoRootElement"},
       {LoadStatus::kStopped, "Stopped"},
+      {LoadStatus::kNotWellFormed, "NotWellFormed"},
   };
   // The enumerators count up from 0; a value past the last one is no status.
   const int count = static_cast<int>(names.size());

@@ -52,7 +52,8 @@ TEST_P(XmlSerializerLimitTest, RefusesTextsOverTheLimits) {
   int notified = 0;
   serializer.connectNodeParsed([&notified](const NodePtr&) { ++notified; });
   ASSERT_TRUE(serializer.parseData("<previous/>", false));
-  EXPECT_EQ(serializer.parseData(c.xml, true), c.status == LoadStatus::kLoaded);
+  EXPECT_EQ(serializer.parseData(c.xml, true),
+            c.status == LoadStatus::kLoaded || c.status == LoadStatus::kNotWellFormed);
   EXPECT_EQ(static_cast<int>(serializer.getLoadReport().status), static_cast<int>(c.status));
   const NodePtr root = serializer.getDocumentNode();
   EXPECT_EQ(root ? depthOf(root) : 0, c.depth);
@@ -82,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
         LimitCase{"NestingInsideCommentsDoesNotCount", "<a><!--" + nested(kDepth + 5) + "--></a>",
                   LoadStatus::kLoaded, 1, 0},
         LimitCase{"NestingInsideValuesDoesNotCount", "<a v='" + nested(kDepth + 5) + "'/>",
-                  LoadStatus::kLoaded, 1, 1}),
+                  LoadStatus::kNotWellFormed, 1, 1}),
     [](const ::testing::TestParamInfo<LimitCase>& row) { return row.param.name; });
 
 // The deepest accepted document parses, notifies, is walked and released on a thread with a

@@ -35,6 +35,12 @@ enum class LoadStatus {
                          ///< a '<' into an attribute value.
   kNoRootElement,        ///< TinyXML reads no element: none, or none it can read.
   kStopped,              ///< A slot called reset() while the tree was built.
+  kNotWellFormed,        ///< Loaded whole, as TinyXML reads it, but the text breaks a rule of
+                         ///< XML (1.0, or 1.1 where it declares 1.1) that TinyXML lets pass:
+                         ///< the description names the first, and line and column its place.
+                         ///< parse() and parseData() return true and the tree is the same as
+                         ///< it would be without the check. A text that is also loaded only in
+                         ///< part stays kLoadedPartly, its description telling both.
 };
 
 /**
@@ -74,6 +80,8 @@ inline const char* toString(LoadStatus status) {
       return "NoRootElement";
     case LoadStatus::kStopped:
       return "Stopped";
+    case LoadStatus::kNotWellFormed:
+      return "NotWellFormed";
   }
   return "Unknown";
 }

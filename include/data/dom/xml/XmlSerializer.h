@@ -134,7 +134,8 @@ class TOLV_DATA_EXPORT XmlSerializer : public ISerializer {
   /**
    * Why the last parse() or parseData() succeeded or failed, and where; kNothingLoaded
    * before the first and after reset(). A false result holds one of the failure statuses,
-   * true holds kLoaded or kLoadedPartly, which slots already see while the tree is built.
+   * true holds kLoaded, kLoadedPartly or kNotWellFormed, which slots already see while the
+   * tree is built.
    */
   const LoadReport& getLoadReport() const;
 

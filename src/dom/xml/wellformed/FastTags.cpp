@@ -1,0 +1,98 @@
+#include <cstdint>
+
+#include "Checker.h"
+
+// The tags of most documents hold ASCII names and values without references: these loops
+// read such a tag on a local pointer, in one pass, and hand anything else back to the general
+// reading in Content.cpp, which starts the tag again and names a fault in its words.
+
+namespace tolv {
+namespace data {
+namespace dom {
+namespace xml {
+namespace wellformed {
+namespace {
+
+inline bool nameStart(char c) { return isAsciiNameStart(static_cast<unsigned char>(c)); }
+inline bool nameChar(char c) { return isAsciiNameChar(static_cast<unsigned char>(c)); }
+
+}  // namespace
+
+void Checker::noteAttribute(const NameRef& name) {
+  attributeNames_.push(name);
+  const std::uint64_t mixed = std::uint64_t{name.key} * 0x9E3779B97F4A7C15u;
+  const std::uint64_t bits = std::uint64_t{1} << (mixed >> 58) | std::uint64_t{1}
+                                                                     << (mixed >> 52 & 63);
+  attributeMaybeRepeated_ = attributeMaybeRepeated_ || (attributeBloom_ & bits) == bits;
+  attributeBloom_ |= bits;
+}
+
+void Checker::clearAttributes() {
+  attributeNames_.clear();
+  attributeBloom_ = 0;
+  attributeMaybeRepeated_ = false;
+}
+
+// At the '<' of a start tag. False where the tag needs the general reading; true where it
+// was read, or where it repeats an attribute, which is then noted as the fault.
+bool Checker::fastStartTag(bool* empty) {
+  const char* p = p_ + 1;
+  const char* const name = p;
+  if (!nameStart(*p)) return false;
+  while (nameChar(*++p)) {
+  }
+  const auto nameSize = static_cast<std::size_t>(p - name);
+  clearAttributes();
+  for (;;) {
+    const char* const beforeSpace = p;
+    while (isSpace(*p)) ++p;
+    if (*p == '>' || (p[0] == '/' && p[1] == '>')) break;
+    if (p == beforeSpace || !nameStart(*p)) return false;
+    const char* const attribute = p;
+    while (nameChar(*++p)) {
+    }
+    const NameRef ref =
+        nameRef(std::string_view(attribute, static_cast<std::size_t>(p - attribute)));
+    if (p[0] != '=') return false;
+    const char quote = p[1];
+    if (quote != '"' && quote != '\'') return false;
+    p += 2;
+    for (;;) {
+      while (hasClass(*p, kRun)) ++p;
+      if (*p == quote) break;
+      if (*p != '"' && *p != '\'') return false;
+      ++p;
+    }
+    ++p;
+    noteAttribute(ref);
+  }
+  // A repeated name is named by the comparison, which leaves the fault noted.
+  if (attributeMaybeRepeated_ && !checkRepeatedAttributes()) return true;
+  *empty = *p == '/';
+  p_ = p + (*empty ? 2 : 1);
+  if (!*empty) openElements_.push(nameRef(std::string_view(name, nameSize)));
+  return true;
+}
+
+// At the "</" of an end tag that repeats the open element's name, as most do.
+bool Checker::fastEndTag() {
+  const NameRef& open = openElements_.back();
+  const char* p = p_ + 2;
+  // Byte by byte, as names are short: the text's NUL, which no name holds, ends a mismatch.
+  for (std::uint32_t i = 0; i < open.size; ++i) {
+    if (p[i] != open.data[i]) return false;
+  }
+  if (nameChar(p[open.size])) return false;
+  p += open.size;
+  while (isSpace(*p)) ++p;
+  if (*p != '>') return false;
+  p_ = p + 1;
+  openElements_.pop();
+  return true;
+}
+
+}  // namespace wellformed
+}  // namespace xml
+}  // namespace dom
+}  // namespace data
+}  // namespace tolv
