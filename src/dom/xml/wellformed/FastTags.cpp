@@ -1,4 +1,5 @@
 #include <cstdint>
+#include <cstring>
 
 #include "Checker.h"
 
@@ -17,21 +18,6 @@ inline bool nameStart(char c) { return isAsciiNameStart(static_cast<unsigned cha
 inline bool nameChar(char c) { return isAsciiNameChar(static_cast<unsigned char>(c)); }
 
 }  // namespace
-
-void Checker::noteAttribute(const NameRef& name) {
-  attributeNames_.push(name);
-  const std::uint64_t mixed = std::uint64_t{name.key} * 0x9E3779B97F4A7C15u;
-  const std::uint64_t bits = std::uint64_t{1} << (mixed >> 58) | std::uint64_t{1}
-                                                                     << (mixed >> 52 & 63);
-  attributeMaybeRepeated_ = attributeMaybeRepeated_ || (attributeBloom_ & bits) == bits;
-  attributeBloom_ |= bits;
-}
-
-void Checker::clearAttributes() {
-  attributeNames_.clear();
-  attributeBloom_ = 0;
-  attributeMaybeRepeated_ = false;
-}
 
 // At the '<' of a start tag. False where the tag needs the general reading; true where it
 // was read, or where it repeats an attribute, which is then noted as the fault.
@@ -78,10 +64,27 @@ bool Checker::fastStartTag(bool* empty) {
 bool Checker::fastEndTag() {
   const NameRef& open = openElements_.back();
   const char* p = p_ + 2;
-  // Byte by byte, as names are short: the text's NUL, which no name holds, ends a mismatch.
-  for (std::uint32_t i = 0; i < open.size; ++i) {
+  // Eight bytes at a time while they match: the text's NUL, which no name holds, ends a
+  // mismatch before any load could start past it, and its padding holds the load that
+  // starts there.
+  std::uint32_t i = 0;
+  for (; i + 8 <= open.size; i += 8) {
+    if (std::memcmp(p + i, open.data + i, 8) != 0) return false;
+  }
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  if (i < open.size) {
+    std::uint64_t written = 0;
+    std::uint64_t opened = 0;
+    std::memcpy(&written, p + i, 8);
+    std::memcpy(&opened, open.data + i, 8);
+    const std::uint64_t used = ~std::uint64_t{0} >> (64 - 8 * (open.size - i));
+    if (((written ^ opened) & used) != 0) return false;
+  }
+#else
+  for (; i < open.size; ++i) {
     if (p[i] != open.data[i]) return false;
   }
+#endif
   if (nameChar(p[open.size])) return false;
   p += open.size;
   while (isSpace(*p)) ++p;
