@@ -20,43 +20,63 @@ inline bool nameChar(char c) { return isAsciiNameChar(static_cast<unsigned char>
 }  // namespace
 
 // At the '<' of a start tag. False where the tag needs the general reading; true where it
-// was read, or where it repeats an attribute, which is then noted as the fault.
+// was read, or where it repeats an attribute, which is then noted as the fault. The names
+// are kept only once two of them may be equal, as their bits tell: the tag's attributes are
+// then read again from the first, keeping every name for the comparison. The bits stay in
+// locals, which the loop keeps in registers as it could not keep members.
 bool Checker::fastStartTag(bool* empty) {
-  const char* p = p_ + 1;
-  const char* const name = p;
-  if (!nameStart(*p)) return false;
-  while (nameChar(*++p)) {
+  const char* const name = p_ + 1;
+  if (!nameStart(*name)) return false;
+  const char* afterName = name;
+  while (nameChar(*++afterName)) {
   }
-  const auto nameSize = static_cast<std::size_t>(p - name);
-  clearAttributes();
-  for (;;) {
-    const char* const beforeSpace = p;
-    while (isSpace(*p)) ++p;
-    if (*p == '>' || (p[0] == '/' && p[1] == '>')) break;
-    if (p == beforeSpace || !nameStart(*p)) return false;
-    const char* const attribute = p;
-    while (nameChar(*++p)) {
-    }
-    const NameRef ref =
-        nameRef(std::string_view(attribute, static_cast<std::size_t>(p - attribute)));
-    if (p[0] != '=') return false;
-    const char quote = p[1];
-    if (quote != '"' && quote != '\'') return false;
-    p += 2;
+  const char* p = afterName;
+  bool keep = false;
+  bool maybeRepeated = false;
+  for (bool again = true; again;) {
+    again = false;
+    attributeNames_.clear();
+    std::uint64_t bloom = 0;
+    p = afterName;
     for (;;) {
-      while (hasClass(*p, kRun)) ++p;
-      if (*p == quote) break;
-      if (*p != '"' && *p != '\'') return false;
+      const char* const beforeSpace = p;
+      while (isSpace(*p)) ++p;
+      if (*p == '>' || (p[0] == '/' && p[1] == '>')) break;
+      if (p == beforeSpace || !nameStart(*p)) return false;
+      const char* const attribute = p;
+      while (nameChar(*++p)) {
+      }
+      const NameRef ref =
+          nameRef(std::string_view(attribute, static_cast<std::size_t>(p - attribute)));
+      if (p[0] != '=') return false;
+      const char quote = p[1];
+      if (quote != '"' && quote != '\'') return false;
+      p += 2;
+      for (;;) {
+        while (hasClass(*p, kRun)) ++p;
+        if (*p == quote) break;
+        if (*p != '"' && *p != '\'') return false;
+        ++p;
+      }
       ++p;
+      const std::uint64_t bits = attributeBits(ref);
+      if ((bloom & bits) == bits) {
+        again = !keep;
+        if (again) break;
+        maybeRepeated = true;
+      }
+      bloom |= bits;
+      if (keep) attributeNames_.push(ref);
     }
-    ++p;
-    noteAttribute(ref);
+    keep = true;
   }
   // A repeated name is named by the comparison, which leaves the fault noted.
-  if (attributeMaybeRepeated_ && !checkRepeatedAttributes()) return true;
+  if (maybeRepeated && !checkRepeatedAttributes()) return true;
   *empty = *p == '/';
   p_ = p + (*empty ? 2 : 1);
-  if (!*empty) openElements_.push(nameRef(std::string_view(name, nameSize)));
+  if (!*empty) {
+    openElements_.push(nameRef(std::string_view(name, static_cast<std::size_t>(afterName - name))));
+  }
   return true;
 }
 
