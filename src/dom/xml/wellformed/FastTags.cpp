@@ -17,6 +17,17 @@ namespace {
 inline bool nameStart(char c) { return isAsciiNameStart(static_cast<unsigned char>(c)); }
 inline bool nameChar(char c) { return isAsciiNameChar(static_cast<unsigned char>(c)); }
 
+// Past the bytes of `wanted` that follow p, four tests to a turn of the loop: each byte is
+// read only once the one before it was of the class, so the text's NUL stops the reads.
+inline const char* skipAfter(const char* p, AsciiClass wanted) {
+  for (;; p += 4) {
+    if (!hasClass(p[1], wanted)) return p + 1;
+    if (!hasClass(p[2], wanted)) return p + 2;
+    if (!hasClass(p[3], wanted)) return p + 3;
+    if (!hasClass(p[4], wanted)) return p + 4;
+  }
+}
+
 }  // namespace
 
 // At the '<' of a start tag. False where the tag needs the general reading; true where it
@@ -27,9 +38,7 @@ inline bool nameChar(char c) { return isAsciiNameChar(static_cast<unsigned char>
 bool Checker::fastStartTag(bool* empty) {
   const char* const name = p_ + 1;
   if (!nameStart(*name)) return false;
-  const char* afterName = name;
-  while (nameChar(*++afterName)) {
-  }
+  const char* const afterName = skipAfter(name, kNameChar);
   const char* p = afterName;
   bool keep = false;
   bool maybeRepeated = false;
@@ -44,19 +53,19 @@ bool Checker::fastStartTag(bool* empty) {
       if (*p == '>' || (p[0] == '/' && p[1] == '>')) break;
       if (p == beforeSpace || !nameStart(*p)) return false;
       const char* const attribute = p;
-      while (nameChar(*++p)) {
-      }
+      p = skipAfter(p, kNameChar);
       const NameRef ref =
           nameRef(std::string_view(attribute, static_cast<std::size_t>(p - attribute)));
       if (p[0] != '=') return false;
       const char quote = p[1];
       if (quote != '"' && quote != '\'') return false;
-      p += 2;
+      // From the opening quote, and then from each quote of the other kind, which the value
+      // may hold.
+      ++p;
       for (;;) {
-        while (hasClass(*p, kRun)) ++p;
+        p = skipAfter(p, kRun);
         if (*p == quote) break;
         if (*p != '"' && *p != '\'') return false;
-        ++p;
       }
       ++p;
       const std::uint64_t bits = attributeBits(ref);
