@@ -10,6 +10,9 @@
 //             parseData + reset with notifications off, on without slots, on with a slot on
 //             each signal, one serializer for all rounds
 //   fresh     a new serializer, parseData and destruction each round
+//   tinyxml-read, read
+//             the read cycle: as tinyxml and off, with a walk of the whole tree in between
+//             reading every name and every attribute's name and value
 //   loadfile  TinyXML LoadFile + delete of a file holding that text
 //   file      parse() of a file holding the input + reset
 // INPUT is attributes, text or nested (generated at 1 MB), small (one round loads each small
@@ -36,6 +39,7 @@
 
 #include "BenchInputs.h"
 #include "PreparedText.h"
+#include "TreeReading.h"
 #include "tinyxml/TinyXmlReading.h"
 
 namespace {
@@ -97,14 +101,31 @@ std::vector<Document> documents(const std::string& name, bool withFiles) {
   return all;
 }
 
-enum class Mode { kTinyXml, kPrepare, kOff, kOn, kSlots, kFresh, kLoadFile, kFile, kUnknown };
+enum class Mode {
+  kTinyXml,
+  kTinyXmlRead,
+  kPrepare,
+  kOff,
+  kRead,
+  kOn,
+  kSlots,
+  kFresh,
+  kLoadFile,
+  kFile,
+  kUnknown
+};
 
 Mode modeNamed(const std::string& name) {
-  const std::pair<const char*, Mode> kModes[] = {
-      {"tinyxml", Mode::kTinyXml},   {"prepare", Mode::kPrepare},
-      {"off", Mode::kOff},           {"on", Mode::kOn},
-      {"slots", Mode::kSlots},       {"fresh", Mode::kFresh},
-      {"loadfile", Mode::kLoadFile}, {"file", Mode::kFile}};
+  const std::pair<const char*, Mode> kModes[] = {{"tinyxml", Mode::kTinyXml},
+                                                 {"prepare", Mode::kPrepare},
+                                                 {"off", Mode::kOff},
+                                                 {"on", Mode::kOn},
+                                                 {"slots", Mode::kSlots},
+                                                 {"fresh", Mode::kFresh},
+                                                 {"loadfile", Mode::kLoadFile},
+                                                 {"file", Mode::kFile},
+                                                 {"tinyxml-read", Mode::kTinyXmlRead},
+                                                 {"read", Mode::kRead}};
   for (const auto& [modeName, mode] : kModes) {
     if (name == modeName) return mode;
   }
@@ -113,12 +134,15 @@ Mode modeNamed(const std::string& name) {
 
 bool loadOnce(Mode mode, const Document& document, XmlSerializer* serializer) {
   switch (mode) {
-    case Mode::kTinyXml: {
+    case Mode::kTinyXml:
+    case Mode::kTinyXmlRead: {
       auto* const tinyXml = new TiXmlDocument();
       tinyXml->Parse(document.tinyXmlText.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
       const bool parsed = !tinyXml->Error();
+      const bool read = mode != Mode::kTinyXmlRead ||
+                        (parsed && tolv::bench::readTree(*tinyXml->RootElement()) > 0);
       delete tinyXml;
-      return parsed;
+      return parsed && read;
     }
     case Mode::kPrepare: {
       PreparedText text;
@@ -138,6 +162,12 @@ bool loadOnce(Mode mode, const Document& document, XmlSerializer* serializer) {
       const bool parsed = serializer->parse(document.file, false);
       serializer->reset();
       return parsed;
+    }
+    case Mode::kRead: {
+      const bool parsed = serializer->parseData(document.text, false);
+      const NodePtr root = serializer->getDocumentNode();
+      serializer->reset();
+      return parsed && tolv::bench::readTree(*root) > 0;
     }
     default: {
       const bool parsed = serializer->parseData(document.text, mode != Mode::kOff);
@@ -170,12 +200,12 @@ int printTable(const std::string& file) {
   }
   if (inputs.empty()) return 1;
   std::cout << "| input | cycle off / TinyXML | new serializer / TinyXML | no slot / off |"
-               " slots / off | pre-pass / TinyXML | parse() / LoadFile |\n"
-               "|---|---:|---:|---:|---:|---:|---:|\n"
+               " slots / off | pre-pass / TinyXML | parse() / LoadFile | read cycle / TinyXML's |\n"
+               "|---|---:|---:|---:|---:|---:|---:|---:|\n"
             << std::fixed << std::setprecision(3);
   const std::pair<const char*, const char*> kRatios[] = {
-      {"off", "tinyxml"}, {"fresh", "tinyxml"},   {"on", "off"},
-      {"slots", "off"},   {"prepare", "tinyxml"}, {"file", "loadfile"}};
+      {"off", "tinyxml"},     {"fresh", "tinyxml"}, {"on", "off"},           {"slots", "off"},
+      {"prepare", "tinyxml"}, {"file", "loadfile"}, {"read", "tinyxml-read"}};
   for (const std::string& name : inputs) {
     std::map<std::string, double>& of = counts[name];
     std::cout << "| " << name.substr(name.find_last_of('/') + 1) << " |";
@@ -194,7 +224,8 @@ int main(int argc, char** argv) {
   if (argc == 3 && std::string(argv[1]) == "--table") return printTable(argv[2]);
   if (argc < 3) {
     std::cerr << "usage: tolv_data_cycles "
-                 "tinyxml|prepare|off|on|slots|fresh|loadfile|file INPUT [ROUNDS]\n";
+                 "tinyxml|tinyxml-read|prepare|off|read|on|slots|fresh|loadfile|file INPUT "
+                 "[ROUNDS]\n";
     return 2;
   }
   const Mode mode = modeNamed(argv[1]);

@@ -1,13 +1,15 @@
 // The goals as a user pays them: each one a ratio of two subjects, timed in paired rounds.
 //
 //   tolv_data_goals [--smoke] [--rounds=N] [--input-mb=N] [--peak-mb=N] [FILE...]
+//   tolv_data_goals --list
 //
 // A round times both subjects back to back, in alternating order, each on a heap trimmed
 // just before it (malloc_trim, untimed), so that neither runs on the free lists the other
-// left; the time is the thread's CPU time of whole load cycles. A goal's figure is the median
-// of the rounds' ratios, printed with their lowest and highest. Peak memory is measured in
+// left; the time is the thread's CPU time of whole cycles. A goal's figure is the median of
+// the rounds' ratios, printed with their lowest and highest. Peak memory is measured in
 // processes of their own (this program again, with --peak-of), each on a fresh heap.
-// FILE names real files, each a goal row of its own. Prints a markdown table.
+// FILE names real files, each a row of its own. The targets come from GoalTable.cpp;
+// --list prints them without timing anything. Prints markdown tables.
 
 #include <tinyxml.h>
 #include <unistd.h>
@@ -17,11 +19,9 @@
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
-#include <functional>
 #include <iomanip>
 #include <iostream>
 #include <iterator>
-#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -30,19 +30,29 @@
 
 #include "BenchHeap.h"
 #include "BenchInputs.h"
-#include "PreparedText.h"
-#include "tinyxml/TinyXmlReading.h"
+#include "GoalCycles.h"
+#include "GoalTable.h"
+#include "TreeReading.h"
 
 namespace {
 
-using tolv::data::dom::NodePtr;
-using tolv::data::dom::xml::PreparedText;
-using tolv::data::dom::xml::TinyXmlReading;
+using tolv::bench::CycleGoal;
+using tolv::bench::Cycles;
+using tolv::bench::GoalInput;
+using tolv::bench::kNoTarget;
+using tolv::bench::LibraryLoad;
+using tolv::bench::Notify;
+using tolv::bench::PeakGoal;
+using tolv::bench::SlotGoal;
+using tolv::bench::SlotGoalKind;
+using tolv::bench::Texts;
+using tolv::bench::textsOf;
 using tolv::data::dom::xml::XmlSerializer;
-using Cycle = std::function<void()>;
+using Cycle = tolv::bench::Cycle;
 
 struct Options {
   bool smoke = false;
+  bool list = false;
   int rounds = 11;
   std::size_t inputBytes = std::size_t{4} << 20;
   std::size_t peakBytes = std::size_t{32} << 20;
@@ -101,117 +111,26 @@ Figure pairedRatio(const Cycle& subject, const Cycle& baseline, const Options& o
   return Figure{ratios[ratios.size() / 2], ratios.front(), ratios.back()};
 }
 
-// The texts one cycle loads: one document, or the set of small ones.
-struct Texts {
-  std::vector<std::string> library;
-  std::vector<std::string> tinyXml;  // the same with any DOCTYPE internal subset blanked
-};
-
-Texts textsOf(std::vector<std::string> texts) {
-  Texts out;
-  for (std::string& text : texts) {
-    PreparedText prepared;
-    prepared.assign(text.data(), text.size());
-    TinyXmlReading(&prepared).measure(XmlSerializer::kMaxDepth, XmlSerializer::kMaxAttributes);
-    out.tinyXml.emplace_back(prepared.text(), prepared.size());
-    out.library.push_back(std::move(text));
-  }
-  return out;
+std::string fixed(double value) {
+  std::ostringstream out;
+  out << std::fixed << std::setprecision(2) << value;
+  return out.str();
 }
 
-Cycle tinyXmlCycle(const Texts& texts) {
-  return [&texts] {
-    for (const std::string& text : texts.tinyXml) {
-      auto* const document = new TiXmlDocument();
-      document->Parse(text.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
-      delete document;
-    }
-  };
+std::string verdict(double target, double median) {
+  if (target == kNoTarget) return "for scale";
+  if (median <= target) return "met";
+  std::ostringstream out;
+  out << "missed by " << std::fixed << std::setprecision(0) << 100 * (median / target - 1) + 0.5
+      << "%";
+  return out.str();
 }
 
-enum class Mode { kOff, kOnWithoutSlots, kOnWithSlots, kNewSerializer, kOffReadingMaps };
-
-struct Subject {
-  XmlSerializer serializer;
-  std::size_t events = 0;
-};
-
-// The entries of every attribute map in the tree below `root`, read in document order as a
-// client walks a tree, each map made as it is read.
-std::size_t readEveryMap(const NodePtr& root) {
-  std::size_t entries = 0;
-  std::vector<const tolv::data::dom::INode*> pending{root.get()};
-  while (!pending.empty()) {
-    const tolv::data::dom::INode* const node = pending.back();
-    pending.pop_back();
-    entries += node->getAttributes().size();
-    const auto& children = node->getNodes();
-    for (auto child = children.rbegin(); child != children.rend(); ++child) {
-      pending.push_back(child->get());
-    }
-  }
-  return entries;
-}
-
-// Load, getDocumentNode(), reset() and the release of the handle, as a client's load is; with
-// `readMaps`, every node's attribute map read in between, as a client that wants them all.
-void loadAll(Subject* subject, const Texts& texts, bool emitSignals, bool readMaps) {
-  for (const std::string& text : texts.library) {
-    if (!subject->serializer.parseData(text, emitSignals)) std::abort();
-    NodePtr root = subject->serializer.getDocumentNode();
-    subject->serializer.reset();
-    if (readMaps) subject->events += readEveryMap(root);
-  }
-}
-
-Cycle libraryCycle(const Texts& texts, Mode mode, std::vector<std::unique_ptr<Subject>>* keep) {
-  if (mode == Mode::kNewSerializer) {
-    return [&texts] {
-      for (const std::string& text : texts.library) {
-        XmlSerializer serializer;
-        if (!serializer.parseData(text, false)) std::abort();
-        NodePtr root = serializer.getDocumentNode();
-      }
-    };
-  }
-  keep->push_back(std::make_unique<Subject>());
-  Subject* const subject = keep->back().get();
-  if (mode == Mode::kOnWithSlots) {
-    subject->serializer.connectNodeParsed([subject](const NodePtr&) { ++subject->events; });
-    subject->serializer.connectAttributeParsed(
-        [subject](const std::string&) { ++subject->events; });
-  }
-  const bool emitSignals = mode != Mode::kOff && mode != Mode::kOffReadingMaps;
-  const bool readMaps = mode == Mode::kOffReadingMaps;
-  return
-      [subject, &texts, emitSignals, readMaps] { loadAll(subject, texts, emitSignals, readMaps); };
-}
-
-struct Goal {
-  std::string name;
-  double target;
-  Figure figure;
-};
-
-void printGoal(const Goal& goal) {
-  std::ostringstream row;
-  row << std::fixed << std::setprecision(2) << "| " << goal.name << " | " << goal.target << " | "
-      << goal.figure.median << " | " << goal.figure.low << " - " << goal.figure.high << " | ";
-  if (goal.figure.median <= goal.target) {
-    row << "met";
-  } else {
-    row << "missed by " << std::setprecision(0)
-        << 100 * (goal.figure.median / goal.target - 1) + 0.5 << "%";
-  }
-  std::cout << row.str() << " |\n";
-}
-
-// A row beside the goals that only shows a cost for scale: no target, no verdict.
-void printForScale(const std::string& name, const Figure& figure) {
-  std::ostringstream row;
-  row << std::fixed << std::setprecision(2) << "| " << name << " | - | " << figure.median << " | "
-      << figure.low << " - " << figure.high << " | for scale |";
-  std::cout << row.str() << "\n";
+// The four cells of one goal: target, median, spread and verdict.
+std::string cells(double target, const Figure& figure) {
+  return (target == kNoTarget ? std::string("-") : fixed(target)) + " | " + fixed(figure.median) +
+         " | " + fixed(figure.low) + " - " + fixed(figure.high) + " | " +
+         verdict(target, figure.median);
 }
 
 std::string readWhole(const std::string& file) {
@@ -221,48 +140,131 @@ std::string readWhole(const std::string& file) {
 
 std::string baseName(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
 
-void timedGoals(const Options& options) {
-  const std::size_t bytes = options.inputBytes;
-  const Texts records = textsOf({tolv::bench::variedRecords(bytes)});
-  const Texts text = textsOf({tolv::bench::textHeavy(bytes)});
-  const Texts nested = textsOf({tolv::bench::nested(bytes, 200)});
-  const Texts maxAttributes = textsOf({tolv::bench::manyAttributes(XmlSerializer::kMaxAttributes)});
-  std::vector<std::string> smallTexts;
-  for (const auto& document : tolv::bench::smallDocuments()) smallTexts.emplace_back(document.text);
-  const Texts small = textsOf(smallTexts);
-  std::vector<std::unique_ptr<Subject>> keep;
-  const auto cycle = [&keep](const Texts& texts, Mode mode) {
-    return libraryCycle(texts, mode, &keep);
-  };
-  const auto versusTinyXml = [&](const std::string& name, double target, const Texts& texts,
-                                 Mode mode) {
-    printGoal({name, target, pairedRatio(cycle(texts, mode), tinyXmlCycle(texts), options)});
-  };
-  const auto versusOff = [&](const std::string& name, double target, const Texts& texts,
-                             Mode mode) {
-    printGoal({name, target, pairedRatio(cycle(texts, mode), cycle(texts, Mode::kOff), options)});
-  };
-  const auto readingMapsVersusTinyXml = [&](const std::string& name, const Texts& texts) {
-    printForScale(name,
-                  pairedRatio(cycle(texts, Mode::kOffReadingMaps), tinyXmlCycle(texts), options));
-  };
-  versusTinyXml("small documents, one serializer reused / TinyXML", 1.25, small, Mode::kOff);
-  readingMapsVersusTinyXml("small documents, loaded and every node's attribute map read / TinyXML",
-                           small);
-  versusTinyXml("small documents, a new serializer each / TinyXML", 1.35, small,
-                Mode::kNewSerializer);
-  versusTinyXml("(a) records of 5 to 10 attributes / TinyXML", 1.50, records, Mode::kOff);
-  readingMapsVersusTinyXml("(a) loaded and every node's attribute map read / TinyXML", records);
-  versusTinyXml("(b) text / TinyXML", 1.20, text, Mode::kOff);
-  versusTinyXml("(c) nested 200 deep / TinyXML", 1.15, nested, Mode::kOff);
-  versusTinyXml("(d) one element of 1,024 attributes / TinyXML", 1.05, maxAttributes, Mode::kOff);
-  for (const std::string& file : options.files) {
-    versusTinyXml(baseName(file) + " / TinyXML", 1.30, textsOf({readWhole(file)}), Mode::kOff);
+// The generated inputs of the timed goals, each made once.
+struct GoalTexts {
+  Texts records;
+  Texts text;
+  Texts nested;
+  Texts maxAttributes;
+  Texts small;
+
+  explicit GoalTexts(std::size_t bytes)
+      : records(textsOf({tolv::bench::variedRecords(bytes)})),
+        text(textsOf({tolv::bench::textHeavy(bytes)})),
+        nested(textsOf({tolv::bench::nested(bytes, 200)})),
+        maxAttributes(textsOf({tolv::bench::manyAttributes(XmlSerializer::kMaxAttributes)})) {
+    std::vector<std::string> texts;
+    for (const auto& document : tolv::bench::smallDocuments()) texts.emplace_back(document.text);
+    small = textsOf(texts);
   }
-  versusOff("(a) one no-op slot on each signal / off", 1.10, records, Mode::kOnWithSlots);
-  versusOff("(a) notifications on without slots / off", 1.03, records, Mode::kOnWithoutSlots);
-  versusOff("(b) one no-op slot on each signal / off", 1.10, text, Mode::kOnWithSlots);
-  versusOff("(c) one no-op slot on each signal / off", 1.10, nested, Mode::kOnWithSlots);
+
+  const Texts& of(GoalInput input) const {
+    switch (input) {
+      case GoalInput::kSmallReused:
+      case GoalInput::kSmallNew:
+        return small;
+      case GoalInput::kRecords:
+        return records;
+      case GoalInput::kText:
+        return text;
+      case GoalInput::kNested:
+        return nested;
+      default:
+        return maxAttributes;
+    }
+  }
+};
+
+const char* const kSideBySide =
+    "| goal | load: target | median | spread | verdict | read cycle: target | median | spread | "
+    "verdict |\n|---|---:|---:|---:|---|---:|---:|---:|---|\n";
+
+void cycleRow(const CycleGoal& goal, const std::string& name, const Texts& texts,
+              const Options& options) {
+  Cycles cycles;
+  const bool fresh = goal.input == GoalInput::kSmallNew;
+  const Figure load = pairedRatio(cycles.library(texts, LibraryLoad{false, fresh, Notify::kOff}),
+                                  cycles.tinyXml(texts, false), options);
+  const Figure read = pairedRatio(cycles.library(texts, LibraryLoad{true, fresh, Notify::kOff}),
+                                  cycles.tinyXml(texts, true), options);
+  std::cout << "| " << name << " / TinyXML | " << cells(goal.loadTarget, load) << " | "
+            << cells(goal.readTarget, read) << " |\n";
+}
+
+void timedCycleGoals(const GoalTexts& inputs, const Options& options) {
+  std::cout << "Load: parseData(), getDocumentNode(), reset() and the handle's release against "
+               "TinyXML's Parse and delete. Read cycle: the same with a walk of the whole tree "
+               "in between, every name and every attribute's name and value read (the library "
+               "through getName(), getAttributes() and getNodes(), TinyXML through its "
+               "elements and attributes).\n\n"
+            << kSideBySide;
+  for (const CycleGoal& goal : tolv::bench::cycleGoals()) {
+    if (goal.input != GoalInput::kRealFile) {
+      cycleRow(goal, goal.name, inputs.of(goal.input), options);
+      continue;
+    }
+    for (const std::string& file : options.files) {
+      cycleRow(goal, goal.name + " " + baseName(file), textsOf({readWhole(file)}), options);
+    }
+  }
+}
+
+void mapFloorRow(const std::string& name, const Texts& texts, const Options& options) {
+  const Cycles cycles;
+  const Figure figure =
+      pairedRatio(cycles.tinyXmlWithMaps(texts), cycles.tinyXml(texts, true), options);
+  std::cout << "| " << name << " | - | " << fixed(figure.median) << " | " << fixed(figure.low)
+            << " - " << fixed(figure.high) << " | for scale |\n";
+}
+
+// What the public attribute map alone adds to TinyXML's own read cycle.
+void mapFloors(const GoalTexts& inputs, const Options& options) {
+  std::cout << "\nThe floor of the attribute maps: TinyXML's read cycle with an "
+               "INode::AttributeMap made for every element with attributes, as the library "
+               "makes one, against TinyXML's read cycle.\n\n"
+            << "| input | target | median | spread | verdict |\n|---|---:|---:|---:|---|\n";
+  for (const GoalInput input : tolv::bench::mapFloorInputs()) {
+    for (const CycleGoal& goal : tolv::bench::cycleGoals()) {
+      if (goal.input != input) continue;
+      if (input != GoalInput::kRealFile) {
+        mapFloorRow(goal.name, inputs.of(input), options);
+        continue;
+      }
+      for (const std::string& file : options.files) {
+        mapFloorRow(goal.name + " " + baseName(file), textsOf({readWhole(file)}), options);
+      }
+    }
+  }
+}
+
+Notify notifyOf(SlotGoalKind kind) {
+  switch (kind) {
+    case SlotGoalKind::kNoSlot:
+      return Notify::kOnWithoutSlots;
+    case SlotGoalKind::kByValue:
+    case SlotGoalKind::kBareByValue:
+      return Notify::kSlotsByValue;
+    default:
+      return Notify::kSlotsByConstRef;
+  }
+}
+
+void timedSlotGoals(const GoalTexts& inputs, const Options& options) {
+  std::cout << "\nNotifications: the load with them on against the same load with them off "
+               "(the floors: the load with them off, then bare signals of the serializer's "
+               "signal types firing the calls that load fires).\n\n"
+            << "| goal | target | median | spread | verdict |\n|---|---:|---:|---:|---|\n";
+  for (const SlotGoal& goal : tolv::bench::slotGoals()) {
+    Cycles cycles;
+    const Texts& texts = inputs.of(goal.input);
+    const Notify notify = notifyOf(goal.kind);
+    const bool bare =
+        goal.kind == SlotGoalKind::kBareByValue || goal.kind == SlotGoalKind::kBareByConstRef;
+    const Cycle subject = bare ? cycles.loadThenBareSignals(texts, notify)
+                               : cycles.library(texts, LibraryLoad{false, false, notify});
+    const Figure figure = pairedRatio(subject, cycles.library(texts, LibraryLoad{}), options);
+    std::cout << "| " << goal.name << " / off | " << cells(goal.target, figure) << " |\n";
+  }
 }
 
 // Peak memory: this program started again per subject and file, on a heap of its own.
@@ -277,17 +279,26 @@ std::size_t statusBytes(const char* field) {
 }
 
 // Prints the resident memory one load of `file` adds at its peak; 1 when it does not load.
+// Subjects: tinyxml (LoadFile), tinyxml-maps (LoadFile, then an attribute map made beside
+// every element that has attributes), library (parse()), library-read (parse(), then every
+// attribute map of the tree read).
 int measurePeak(const std::string& subject, const std::string& file) {
   const std::size_t before = statusBytes("VmRSS");
   bool loaded = false;
   std::size_t peak = 0;
-  if (subject == "tinyxml") {
+  if (subject == "tinyxml" || subject == "tinyxml-maps") {
     TiXmlDocument document(file.c_str());
     loaded = document.LoadFile(TIXML_DEFAULT_ENCODING);
+    if (loaded && subject == "tinyxml-maps") {
+      std::cerr << tolv::bench::mapsOf(*document.RootElement()).size() << " maps\n";
+    }
     peak = statusBytes("VmHWM");
   } else {
     XmlSerializer serializer;
     loaded = serializer.parse(file, false);
+    if (loaded && subject == "library-read") {
+      std::cerr << tolv::bench::readTree(*serializer.getDocumentNode()) << " bytes read\n";
+    }
     peak = statusBytes("VmHWM");
   }
   std::cout << (peak > before ? peak - before : 0) << '\n';
@@ -295,7 +306,7 @@ int measurePeak(const std::string& subject, const std::string& file) {
 }
 
 double peakOf(const std::string& self, const char* subject, const std::string& file) {
-  const std::string command = "'" + self + "' --peak-of=" + subject + " '" + file + "'";
+  const std::string command = "'" + self + "' --peak-of=" + subject + " '" + file + "' 2>/dev/null";
   FILE* const pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) return 0;
   unsigned long long bytes = 0;
@@ -309,37 +320,74 @@ std::string repeatedIn(const std::string& element, std::size_t bytes) {
   return text + "</root>\n";
 }
 
+std::string peakText(PeakGoal::Shape shape, std::size_t bytes) {
+  switch (shape) {
+    case PeakGoal::Shape::kEmptyElements:
+      return repeatedIn("<a/>\n", bytes);
+    case PeakGoal::Shape::kNestedPairs:
+      return repeatedIn("<a><b/></a>\n", bytes);
+    case PeakGoal::Shape::kText:
+      return tolv::bench::textHeavy(bytes);
+    case PeakGoal::Shape::kLongText:
+      return repeatedIn("some words of text &amp; more\n", bytes);
+    case PeakGoal::Shape::kRecords:
+      return tolv::bench::attributeHeavy(bytes);
+    default:
+      return repeatedIn(tolv::bench::manyAttributes(XmlSerializer::kMaxAttributes), bytes);
+  }
+}
+
+std::string megabytes(double bytes) { return std::to_string(static_cast<long>(bytes / (1 << 20))); }
+
 void peakGoals(const Options& options, const std::string& self) {
-  const std::size_t bytes = options.peakBytes;
-  std::string wide = tolv::bench::manyAttributes(XmlSerializer::kMaxAttributes);
-  const struct {
-    const char* name;
-    double target;
-    std::string text;
-  } files[] = {
-      {"`<a/>` repeated", 1.3, repeatedIn("<a/>\n", bytes)},
-      {"`<a><b/></a>` repeated", 1.3, repeatedIn("<a><b/></a>\n", bytes)},
-      {"(b) text", 1.3, tolv::bench::textHeavy(bytes)},
-      {"one long text", 1.05, repeatedIn("some words of text &amp; more\n", bytes)},
-      {"records of 8 attributes", 1.3, tolv::bench::attributeHeavy(bytes)},
-      {"elements of 1,024 attributes", 1.3, repeatedIn(wide, bytes)},
-  };
   char folder[] = "/tmp/tolv-data-goals.XXXXXX";
   if (mkdtemp(folder) == nullptr) return;
+  std::cout
+      << "\nPeak memory one load adds, parse() against TinyXML's LoadFile of the same "
+      << (options.peakBytes >> 20)
+      << " MB file; every map read: parse() and then every attribute map of the tree read. "
+         "Beside the name, in MB: LoadFile, parse(), parse() with every map read; and the "
+         "floor of the maps, LoadFile with an attribute map made beside every element that "
+         "has attributes, as a multiple of LoadFile.\n\n"
+      << "| goal | load: target | median | spread | verdict | every map read: target | median "
+         "| spread | verdict |\n|---|---:|---:|---:|---|---:|---:|---:|---|\n";
   const std::string file = std::string(folder) + "/peak.xml";
-  for (const auto& input : files) {
-    std::ofstream(file, std::ios::binary) << input.text;
+  for (const PeakGoal& goal : tolv::bench::peakGoals()) {
+    std::ofstream(file, std::ios::binary) << peakText(goal.shape, options.peakBytes);
     const double tinyXml = peakOf(self, "tinyxml", file);
-    const double library = peakOf(self, "library", file);
-    const double ratio = tinyXml > 0 ? library / tinyXml : 0;
-    std::ostringstream name;
-    name << "peak memory a load adds, " << input.name << ", " << (input.text.size() >> 20)
-         << " MB: parse() " << static_cast<long>(library / (1 << 20)) << " MB / LoadFile "
-         << static_cast<long>(tinyXml / (1 << 20)) << " MB";
-    printGoal({name.str(), input.target, Figure{ratio, ratio, ratio}});
+    const double load = peakOf(self, "library", file);
+    const double read = peakOf(self, "library-read", file);
+    const double floor = peakOf(self, "tinyxml-maps", file);
+    const auto ratio = [tinyXml](double bytes) {
+      const double value = tinyXml > 0 ? bytes / tinyXml : 0;
+      return Figure{value, value, value};
+    };
+    std::cout << "| peak memory, " << goal.name << " (" << megabytes(tinyXml) << ", "
+              << megabytes(load) << ", " << megabytes(read) << "; floor "
+              << fixed(ratio(floor).median) << ") | " << cells(goal.loadTarget, ratio(load))
+              << " | " << cells(goal.readTarget, ratio(read)) << " |\n";
   }
   std::remove(file.c_str());
   rmdir(folder);
+}
+
+// The goal tables with their targets only.
+void listGoals() {
+  const auto target = [](double value) { return value == kNoTarget ? "-" : fixed(value); };
+  std::cout << "| goal | load: target | read cycle: target |\n|---|---:|---:|\n";
+  for (const CycleGoal& goal : tolv::bench::cycleGoals()) {
+    std::cout << "| " << goal.name << " / TinyXML | " << target(goal.loadTarget) << " | "
+              << target(goal.readTarget) << " |\n";
+  }
+  std::cout << "\n| goal | load: target | every map read: target |\n|---|---:|---:|\n";
+  for (const PeakGoal& goal : tolv::bench::peakGoals()) {
+    std::cout << "| peak memory, " << goal.name << " | " << target(goal.loadTarget) << " | "
+              << target(goal.readTarget) << " |\n";
+  }
+  std::cout << "\n| goal | target |\n|---|---:|\n";
+  for (const SlotGoal& goal : tolv::bench::slotGoals()) {
+    std::cout << "| " << goal.name << " / off | " << target(goal.target) << " |\n";
+  }
 }
 
 Options parseOptions(int argc, char** argv) {
@@ -351,6 +399,8 @@ Options parseOptions(int argc, char** argv) {
       options.rounds = 3;
       options.inputBytes = std::size_t{64} << 10;
       options.peakBytes = std::size_t{1} << 20;
+    } else if (argument == "--list") {
+      options.list = true;
     } else if (argument.rfind("--rounds=", 0) == 0) {
       options.rounds = std::max(1, std::stoi(argument.substr(9)));
     } else if (argument.rfind("--input-mb=", 0) == 0) {
@@ -371,12 +421,20 @@ int main(int argc, char** argv) {
     return measurePeak(argv[1] + 10, argv[2]);
   }
   const Options options = parseOptions(argc, argv);
+  if (options.list) {
+    listGoals();
+    return 0;
+  }
   std::cout << "Goals: the median of " << options.rounds
             << " paired rounds' ratios, lowest - highest beside it; each subject's round on a "
-               "trimmed heap, thread CPU time of whole load cycles. Peak memory: one load "
-               "each in a process of its own.\n\n"
-            << "| goal | target | median | spread | verdict |\n|---|---:|---:|---:|---|\n";
-  timedGoals(options);
+               "trimmed heap, thread CPU time of whole cycles. Peak memory: one load each in a "
+               "process of its own.\n\n";
+  {
+    const GoalTexts inputs(options.inputBytes);
+    timedCycleGoals(inputs, options);
+    mapFloors(inputs, options);
+    timedSlotGoals(inputs, options);
+  }
   char self[4096] = {};
   const ssize_t length = readlink("/proc/self/exe", self, sizeof(self) - 1);
   if (options.peakBytes > 0 && length > 0) peakGoals(options, self);

@@ -8,6 +8,8 @@
 #include <limits>
 #include <utility>
 
+#include "GoalTable.h"
+
 namespace tolv {
 namespace bench {
 namespace {
@@ -231,8 +233,9 @@ void TableReporter::printRows(
   }
 }
 
-void TableReporter::printGoal(const std::string& goal, const std::string& target, double limit,
+void TableReporter::printGoal(const std::string& goal, double limit,
                               const std::vector<std::pair<std::string, double>>& measured) const {
+  const std::string target = "<= " + format("%.2f", limit);
   std::string values;
   double worst = kMissing;
   for (const auto& [name, value] : measured) {
@@ -275,45 +278,50 @@ void TableReporter::printGoals() const {
     }
     return names;
   };
-  printGoal("small documents, one serializer reused / TinyXML", "<= 1.25", 1.25,
+  printGoal("small documents, one serializer reused / TinyXML",
+            cycleGoal(GoalInput::kSmallReused).loadTarget,
             {{"set", setRatio("Off", "TinyXml", InputKind::kSmall)}});
-  printGoal("small documents, a new serializer each / TinyXML", "<= 1.35", 1.35,
+  printGoal("small documents, a new serializer each / TinyXML",
+            cycleGoal(GoalInput::kSmallNew).loadTarget,
             {{"set", setRatio("Fresh", "TinyXml", InputKind::kSmall)}});
   const struct {
     InputKind kind;
-    const char* target;
-    double limit;
-  } kCycle[] = {{InputKind::kAttributes, "<= 1.5", 1.5},
-                {InputKind::kText, "<= 1.2", 1.2},
-                {InputKind::kNested, "<= 1.15", 1.15},
-                {InputKind::kFile, "<= 1.3", 1.3}};
+    GoalInput goal;
+  } kCycle[] = {{InputKind::kAttributes, GoalInput::kRecords},
+                {InputKind::kText, GoalInput::kText},
+                {InputKind::kNested, GoalInput::kNested},
+                {InputKind::kFile, GoalInput::kRealFile}};
   for (const auto& cycle : kCycle) {
-    printGoal("parseData cycle, notifications off / TinyXML", cycle.target, cycle.limit,
+    printGoal("parseData cycle, notifications off / TinyXML", cycleGoal(cycle.goal).loadTarget,
               ratios("Off", "TinyXml", inputsOfKind(cycle.kind)));
   }
-  printGoal("parse() of the file / TinyXML LoadFile", "<= 1.25", 1.25,
+  printGoal("parse() of the file / TinyXML LoadFile",
+            unpairedTarget(UnpairedGoal::kParseVersusLoadFile),
             ratios("ParseFile", "TinyXmlLoadFile", joined({InputKind::kNested, InputKind::kFile})));
-  printGoal("notifications on, no slot / off", "<= 1.03", 1.03, ratios("OnNoSlot", "Off", all));
-  printGoal("one slot on each signal / off", "<= 1.10", 1.10,
+  printGoal("notifications on, no slot / off",
+            slotGoal(GoalInput::kRecords, SlotGoalKind::kNoSlot).target,
+            ratios("OnNoSlot", "Off", all));
+  printGoal("one slot on each signal / off",
+            slotGoal(GoalInput::kRecords, SlotGoalKind::kByConstRef).target,
             ratios("OnSlots", "Off", joined({InputKind::kAttributes, InputKind::kNested})));
-  printGoal("pre-pass + padded copy / TinyXML parse", "<= 0.03", 0.03,
+  printGoal("pre-pass + padded copy / TinyXML parse", unpairedTarget(UnpairedGoal::kPrepare),
             ratios("Prepare", "TinyXml", all));
   printGrowth();
-  printGoal("(d) attribute map fill / TinyXML parse of the element", "< 0.05", 0.05,
+  printGoal("(d) attribute map fill / TinyXML parse of the element",
+            unpairedTarget(UnpairedGoal::kFill),
             ratios("Fill", "TinyXml", inputsOfKind(InputKind::kMaxAttributes)));
   const struct {
     InputKind kind;
-    const char* target;
-    double limit;
-  } kHeap[] = {{InputKind::kAttributes, "<= 1.5", 1.5},
-               {InputKind::kNested, "<= 1.5", 1.5},
-               {InputKind::kText, "<= 1.2", 1.2}};
+    UnpairedGoal goal;
+  } kHeap[] = {{InputKind::kAttributes, UnpairedGoal::kHeapRecords},
+               {InputKind::kNested, UnpairedGoal::kHeapNested},
+               {InputKind::kText, UnpairedGoal::kHeapText}};
   for (const auto& heap : kHeap) {
     std::vector<std::pair<std::string, double>> measured;
     for (const std::string& name : inputsOfKind(heap.kind)) {
       measured.emplace_back(name, heapRatio("Off", name));
     }
-    printGoal("heap of the loaded serializer / TinyXML document", heap.target, heap.limit,
+    printGoal("heap of the loaded serializer / TinyXML document", unpairedTarget(heap.goal),
               measured);
   }
   if (peak_.tinyXmlBytes > 0 && peak_.libraryBytes > 0) {
@@ -321,7 +329,7 @@ void TableReporter::printGoals() const {
                                 " against " +
                                 format("%.0f MB", static_cast<double>(peak_.tinyXmlBytes) / 1e6);
     printGoal("peak resident memory of parse() / LoadFile (" + peak_.input + ": " + figures + ")",
-              "<= 1.30", 1.30,
+              unpairedTarget(UnpairedGoal::kPeakRealFile),
               {{"ratio", static_cast<double>(peak_.libraryBytes) /
                              static_cast<double>(peak_.tinyXmlBytes)}});
   }
@@ -352,7 +360,7 @@ void TableReporter::printGrowth() const {
   if (measured.size() > 1 && !std::isnan(measured[1].second)) {
     label += " (TinyXML itself: " + ratioText(measured[1].second) + ")";
   }
-  printGoal(label, "<= 1.15", 1.15, decisive);
+  printGoal(label, unpairedTarget(UnpairedGoal::kGrowth), decisive);
 }
 
 void TableReporter::printFill() const {

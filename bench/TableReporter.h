@@ -78,7 +78,7 @@ class TableReporter : public benchmark::ConsoleReporter {
   void printGoals() const;
   void printFill() const;
   void printGrowth() const;
-  void printGoal(const std::string& goal, const std::string& target, double limit,
+  void printGoal(const std::string& goal, double limit,
                  const std::vector<std::pair<std::string, double>>& measured) const;
   std::vector<std::pair<std::string, double>> ratios(const std::string& caseId,
                                                      const std::string& baselineId,

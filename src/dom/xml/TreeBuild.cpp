@@ -3,13 +3,14 @@
 #include <tinyxml.h>
 
 #include <array>
-#include <boost/make_shared.hpp>
 #include <iterator>
 #include <memory_resource>
 #include <utility>
 #include <vector>
 
+#include "AttributeMaps.h"
 #include "LoadReporting.h"
+#include "NodeRooms.h"
 #include "SlotEffects.h"
 #include "data/dom/xml/XmlSerializer.h"
 
@@ -121,6 +122,17 @@ bool XmlSerializer::parseNode(const SharedPtr<XmlNode>& root,
   std::pmr::vector<NodePtr> waiting(&room);
   waiting.reserve(kUsualWaiting);
   bool straight = false;
+  NodeRooms rooms;
+  // A node whose element has attributes gets room beside it for the map it makes when it is
+  // first read, which then needs no heap block of its own.
+  const auto makeNode = [](NodeRooms* from, TiXmlElement* element,
+                           const SharedPtr<TiXmlDocument>& owner) {
+    const bool withRoom = element->FirstAttribute() != nullptr;
+    SharedPtr<XmlNode> node = from->make(withRoom ? maps::kNodeWithRoomBytes : sizeof(XmlNode),
+                                         element, owner, XmlNode::SerializerKey());
+    if (withRoom) node->attributes_.store(&maps::roomMark, std::memory_order_relaxed);
+    return node;
+  };
   // Reserves the list of a node made now to its count of child elements, with room for those
   // a slot added while it was notified.
   const auto reserveChildren = [](XmlNode& node, TiXmlNode* from, std::size_t more) {
@@ -195,9 +207,7 @@ bool XmlSerializer::parseNode(const SharedPtr<XmlNode>& root,
       continue;
     }
     top.next = element->NextSibling();
-    if (!start(boost::make_shared<XmlNode>(element, document, XmlNode::SerializerKey()), false)) {
-      return false;
-    }
+    if (!start(makeNode(&rooms, element, document), false)) return false;
   }
   return true;
 }

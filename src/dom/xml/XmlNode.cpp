@@ -1,5 +1,7 @@
 #include "data/dom/xml/XmlNode.h"
 
+#include "AttributeMaps.h"
+
 #include <tinyxml.h>
 
 #include <algorithm>
@@ -16,68 +18,8 @@ namespace dom {
 namespace xml {
 namespace {
 
-// Attributes of one element in name order, the first of equal names first. Most elements
-// have a handful, which are sorted in place on the stack.
-class SortedAttributes {
- public:
-  // One pass over TinyXML's list, whose every step is a call into TinyXML: the first
-  // attributes go on the stack, and only an element with more than fit there moves them all
-  // to the heap.
-  explicit SortedAttributes(const TiXmlElement& element) {
-    std::size_t count = 0;
-    for (const TiXmlAttribute* a = element.FirstAttribute(); a != nullptr; a = a->Next()) {
-      if (count < kOnStack) {
-        onStack_[count] = a;
-      } else {
-        if (count == kOnStack) heap_.assign(onStack_, onStack_ + kOnStack);
-        heap_.push_back(a);
-      }
-      ++count;
-    }
-    begin_ = count > kOnStack ? heap_.data() : onStack_;
-    end_ = begin_ + count;
-    if (count > kOnStack) {
-      std::stable_sort(begin_, end_, nameLess);
-    } else {
-      insertionSort();
-    }
-  }
-
-  const TiXmlAttribute* const* begin() const { return begin_; }
-  const TiXmlAttribute* const* end() const { return end_; }
-  std::size_t size() const { return static_cast<std::size_t>(end_ - begin_); }
-
- private:
-  static constexpr std::size_t kOnStack = 16;
-
-  // Byte-wise, as std::string orders them. Names mostly differ in their first byte, which is
-  // compared here without the call into memcmp; an empty name's first byte is its '\0'.
-  static bool nameLess(const TiXmlAttribute* lhs, const TiXmlAttribute* rhs) {
-    const std::string& left = lhs->NameTStr();
-    const std::string& right = rhs->NameTStr();
-    const auto leftFirst = static_cast<unsigned char>(left[0]);
-    const auto rightFirst = static_cast<unsigned char>(right[0]);
-    if (leftFirst != rightFirst) return leftFirst < rightFirst;
-    return left < right;
-  }
-
-  // Stable as std::stable_sort, which would take a heap buffer for every element; an
-  // attribute moves left only past names greater than its own.
-  void insertionSort() {
-    for (const TiXmlAttribute** next = begin_ + (begin_ != end_ ? 1 : 0); next < end_; ++next) {
-      const TiXmlAttribute* const moving = *next;
-      const TiXmlAttribute** at = next;
-      for (; at != begin_ && nameLess(moving, at[-1]); --at) *at = at[-1];
-      *at = moving;
-    }
-  }
-
-  // Only the first size() entries are ever read: no need to clear the rest for every node.
-  const TiXmlAttribute* onStack_[kOnStack];
-  Vector<const TiXmlAttribute*> heap_;
-  const TiXmlAttribute** begin_ = nullptr;
-  const TiXmlAttribute** end_ = nullptr;
-};
+using maps::copyOf;
+using maps::mapOf;
 
 // The node as an XmlNode when its getName() is XmlNode's own: a node the serializer built or
 // a plain copy, both of the type XmlNode itself. A subclass may answer getName() its own way;
@@ -113,57 +55,6 @@ void handOver(XmlNode::NodeList* children, XmlNode::NodeList* pending) {
   children->clear();
 }
 
-// The map of every node whose element has no attributes: shared, and never changed.
-INode::AttributeMap noAttributes;
-// What a node's map pointer points at while one thread makes the map; never read.
-INode::AttributeMap fillingMark;
-
-// Whether `map` is a node's own, to change and to delete: neither null nor one of the two
-// shared above.
-bool isOwn(const INode::AttributeMap* map) {
-  return map != nullptr && map != &noAttributes && map != &fillingMark;
-}
-
-// Same result as inserting the attributes one by one in document order, where the first
-// value of a name stands, in O(n log n) rather than O(n^2): a stable sort keeps equal names
-// in document order, the map appends names that arrive in order without a search, and it
-// refuses each name after its first occurrence.
-void addAttributes(const TiXmlElement& element, INode::AttributeMap* map) {
-  const SortedAttributes sorted(element);
-  map->reserve(map->size() + sorted.size());
-  for (const TiXmlAttribute* attribute : sorted) {
-    map->try_emplace(attribute->NameTStr(), attribute->ValueStr());
-  }
-}
-
-// The map of `element`'s attributes: the shared empty one where it has none.
-INode::AttributeMap* mapOf(const TiXmlElement* element) {
-  if (element == nullptr || element->FirstAttribute() == nullptr) return &noAttributes;
-  std::unique_ptr<INode::AttributeMap> map(new INode::AttributeMap());
-  addAttributes(*element, map.get());
-  return map.release();
-}
-
-INode::AttributeMap* copyOf(const INode::AttributeMap& map) {
-  return map.empty() ? &noAttributes : new INode::AttributeMap(map);
-}
-
-// Gives `target` the map of `source`, a copy about to go. A reference to a map of the
-// target's own may be held, as to a member's, so that map stays and takes the entries; a
-// shared map or none is swapped for the copy's, which the copy then takes away.
-void takeMap(std::atomic<INode::AttributeMap*>* target, std::atomic<INode::AttributeMap*>* source) {
-  INode::AttributeMap* const kept = target->load(std::memory_order_relaxed);
-  INode::AttributeMap* const taken = source->load(std::memory_order_relaxed);
-  if (!isOwn(kept)) {
-    target->store(taken, std::memory_order_release);
-    source->store(kept, std::memory_order_relaxed);
-  } else if (isOwn(taken)) {
-    *kept = std::move(*taken);
-  } else {
-    kept->clear();
-  }
-}
-
 }  // namespace
 
 // A handle that points at the element without owning anything: the aliasing form with an
@@ -194,7 +85,7 @@ XmlNode& XmlNode::operator=(const XmlNode& other) {
   XmlNode copy(other);
   element_.swap(copy.element_);
   children_.swap(copy.children_);
-  takeMap(&attributes_, &copy.attributes_);
+  maps::take(&attributes_, &copy.attributes_);
   return *this;
 }
 
@@ -206,8 +97,7 @@ XmlNode& XmlNode::operator=(const XmlNode& other) {
 // weak lock on another thread gets a whole child or none. Only the outermost destructor on
 // a thread drains, so a release on one thread never takes over handles of another's.
 XmlNode::~XmlNode() {
-  AttributeMap* const map = attributes_.load(std::memory_order_acquire);
-  if (isOwn(map)) delete map;
+  maps::release(attributes_.load(std::memory_order_acquire));
   // Most nodes have no children to hand over or to release.
   if (children_.empty()) return;
   if (pendingRelease != nullptr) {
@@ -231,8 +121,8 @@ void XmlNode::parse(TiXmlElement* element) {
   if (element == nullptr || element->FirstAttribute() == nullptr) return;
   filledAttributes();
   AttributeMap* const current = attributes_.load(std::memory_order_relaxed);
-  if (isOwn(current)) {
-    addAttributes(*element, current);
+  if (maps::isOwn(current)) {
+    maps::addAttributes(*element, maps::inPlace(current));
   } else {
     attributes_.store(mapOf(element), std::memory_order_release);
   }
@@ -240,23 +130,25 @@ void XmlNode::parse(TiXmlElement* element) {
 
 const INode::AttributeMap& XmlNode::filledAttributes() const {
   const AttributeMap* const map = attributes_.load(std::memory_order_acquire);
-  return map != nullptr && map != &fillingMark ? *map : fillAttributes();
+  return maps::isMade(map) ? *maps::inPlace(map) : fillAttributes();
 }
 
 // A fill that fails leaves the node without a map, for the next call to try again, as a
-// standard container is left as it was when an allocation fails.
+// standard container is left as it was when an allocation fails. A node the tree build made
+// with room for its map beside it makes the map there, sparing a heap block.
 const INode::AttributeMap& XmlNode::fillAttributes() const {
   const AttributeMap* const filled = claimFill();
   if (filled != nullptr) return *filled;
+  const bool inRoom = attributes_.load(std::memory_order_relaxed) == &maps::fillingRoomMark;
   AttributeMap* made = nullptr;
   try {
-    made = mapOf(element_.get());
+    made = inRoom ? maps::mapIn(maps::roomBeside(this), element_.get()) : mapOf(element_.get());
   } catch (...) {
-    attributes_.store(nullptr, std::memory_order_release);
+    attributes_.store(inRoom ? &maps::roomMark : nullptr, std::memory_order_release);
     throw;
   }
   attributes_.store(made, std::memory_order_release);
-  return *made;
+  return *maps::inPlace(made);
 }
 
 // Null when this thread is to make the map; else the map, once made by another thread. A fill
@@ -265,12 +157,14 @@ const INode::AttributeMap& XmlNode::fillAttributes() const {
 const INode::AttributeMap* XmlNode::claimFill() const {
   AttributeMap* map = attributes_.load(std::memory_order_acquire);
   for (;;) {
-    if (map == &fillingMark) {
+    if (map == &maps::fillingMark || map == &maps::fillingRoomMark) {
       std::this_thread::yield();
       map = attributes_.load(std::memory_order_acquire);
-    } else if (map != nullptr) {
-      return map;
-    } else if (attributes_.compare_exchange_weak(map, &fillingMark, std::memory_order_acquire)) {
+    } else if (maps::isMade(map)) {
+      return maps::inPlace(map);
+    } else if (attributes_.compare_exchange_weak(
+                   map, map == &maps::roomMark ? &maps::fillingRoomMark : &maps::fillingMark,
+                   std::memory_order_acquire)) {
       return nullptr;
     }
   }
@@ -347,7 +241,7 @@ int XmlNode::getColumn() const { return element_ != nullptr ? element_->Column()
 // keeps one attribute of each name, so the element's attributes are the map's entries.
 std::size_t XmlNode::getAttributeCount() const {
   const AttributeMap* const map = attributes_.load(std::memory_order_acquire);
-  if (map != nullptr && map != &fillingMark) return map->size();
+  if (maps::isMade(map)) return maps::inPlace(map)->size();
   std::size_t count = 0;
   if (element_ == nullptr) return count;
   for (const TiXmlAttribute* a = element_->FirstAttribute(); a != nullptr; a = a->Next()) ++count;

@@ -135,22 +135,22 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(
     Markup, NotWellFormedTest,
-    ::testing::Values(
-        FaultCase{"DoubleHyphenInComment", "<a><!-- x -- y --></a>", kNotWellFormed, "a",
-                  "a comment must not contain '--'", 1, 11},
-        FaultCase{"CommentEndingInThreeHyphens", "<!-- x ---><a/>", kNotWellFormed, "a",
-                  "a comment must not contain '--'", 1, 8},
-        FaultCase{"ReservedTargetUpperCase", "<a><?XML x?></a>", kNotWellFormed, "a",
-                  "the processing instruction target 'XML' is reserved: 'xml' in any case is", 1,
-                  4},
-        FaultCase{"CdataEndInText", "<a>x]]>y</a>", kNotWellFormed, "a",
-                  "']]>' may not stand in text", 1, 5},
-        FaultCase{"AttributesWithoutSpace", "<a b='1'c='2'/>", kNotWellFormed, "a[b=1,c=2]",
-                  "attributes must be separated by white space", 1, 9},
-        FaultCase{"OpenInValue", "<a b='x<y'/>", kNotWellFormed, "a[b=x<y]",
-                  "'<' may not stand in an attribute value: write &lt;", 1, 8},
-        FaultCase{"UnquotedValue", "<a b=1/>", kNotWellFormed, "a[b=1]",
-                  "the value of the attribute 'b' must be quoted", 1, 6}));
+    ::testing::Values(FaultCase{"DoubleHyphenInComment", "<a><!-- x -- y --></a>", kNotWellFormed,
+                                "a", "a comment must not contain '--'", 1, 11},
+                      FaultCase{"CommentEndingInThreeHyphens", "<!-- x ---><a/>", kNotWellFormed,
+                                "a", "a comment must not contain '--'", 1, 8},
+                      FaultCase{"ReservedTargetUpperCase", "<a><?XML x?></a>", kNotWellFormed, "a",
+                                "the processing instruction target 'XML' is reserved: no target "
+                                "may be 'xml' in any case",
+                                1, 4},
+                      FaultCase{"CdataEndInText", "<a>x]]>y</a>", kNotWellFormed, "a",
+                                "']]>' may not stand in text", 1, 5},
+                      FaultCase{"AttributesWithoutSpace", "<a b='1'c='2'/>", kNotWellFormed,
+                                "a[b=1,c=2]", "attributes must be separated by white space", 1, 9},
+                      FaultCase{"OpenInValue", "<a b='x<y'/>", kNotWellFormed, "a[b=x<y]",
+                                "'<' may not stand in an attribute value: write &lt;", 1, 8},
+                      FaultCase{"UnquotedValue", "<a b=1/>", kNotWellFormed, "a[b=1]",
+                                "the value of the attribute 'b' must be quoted", 1, 6}));
 
 INSTANTIATE_TEST_SUITE_P(
     Doctype, NotWellFormedTest,

@@ -5,6 +5,7 @@
 #include <pthread.h>
 #include <tinyxml.h>
 
+#include <algorithm>
 #include <boost/weak_ptr.hpp>
 #include <new>
 #include <string>
@@ -140,27 +141,85 @@ TEST(XmlNodeLifetimeTest, ReleaseEndsWhenItsListCannotGrow) {
 // An allocation that fails while a serializer's node makes its map passes std::bad_alloc
 // out of the call that wanted the map, and leaves nothing half made: the element is as it
 // was, and the next call makes the whole map. A value of 64 KiB is the one allocation that
-// fails.
+// fails. The root and the nodes below it are made apart, so both are tried.
 TEST(XmlNodeLifetimeTest, MapThatCannotBeMadeIsMadeByTheNextCall) {
   constexpr std::size_t kLarge = std::size_t{64} * 1024;
   const std::string large(kLarge, 'v');
-  XmlSerializer serializer;
-  ASSERT_TRUE(serializer.parseData("<a w='1' v='" + large + "' b='2'/>", false));
-  const NodePtr node = serializer.getDocumentNode();
-  int failures = 0;
-  {
-    const FailingAllocations failing(kLarge);
-    EXPECT_THROW(node->getAttributes(), std::bad_alloc);
-    EXPECT_THROW(node->setAttributeValue("w", std::string("changed")), std::bad_alloc);
-    failures = failing.failures();
+  const std::string element = "<a w='1' v='" + large + "' b='2'/>";
+  const struct {
+    const char* name;
+    std::string text;
+    bool child;
+  } kPlaces[] = {{"the root", element, false}, {"a child", "<r>" + element + "</r>", true}};
+  for (const auto& place : kPlaces) {
+    SCOPED_TRACE(place.name);
+    XmlSerializer serializer;
+    ASSERT_TRUE(serializer.parseData(place.text, false));
+    const NodePtr root = serializer.getDocumentNode();
+    const NodePtr node = place.child ? root->getNodes().at(0) : root;
+    int failures = 0;
+    {
+      const FailingAllocations failing(kLarge);
+      EXPECT_THROW(node->getAttributes(), std::bad_alloc);
+      EXPECT_THROW(node->setAttributeValue("w", std::string("changed")), std::bad_alloc);
+      failures = failing.failures();
+    }
+    EXPECT_EQ(failures, 2);
+    EXPECT_EQ(textOf(node->getAttributeValue("w")), "1");
+    const INode::AttributeMap& map = node->getAttributes();
+    ASSERT_EQ(map.size(), 3u);
+    EXPECT_EQ(textOf(map.find("b")->second), "2");
+    EXPECT_EQ(textOf(map.find("v")->second), large);
+    EXPECT_EQ(textOf(map.find("w")->second), "1");
   }
-  EXPECT_EQ(failures, 2);
-  EXPECT_EQ(textOf(node->getAttributeValue("w")), "1");
-  const INode::AttributeMap& map = node->getAttributes();
-  ASSERT_EQ(map.size(), 3u);
-  EXPECT_EQ(textOf(map.find("b")->second), "2");
-  EXPECT_EQ(textOf(map.find("v")->second), large);
-  EXPECT_EQ(textOf(map.find("w")->second), "1");
+}
+
+// The nodes of a large tree share blocks of memory, many to a block. However few of them a
+// client keeps, and wherever they stand, each stays whole once the serializer and the rest of
+// the tree are gone, and the others go at once, whichever order the kept ones are released in.
+TEST(XmlNodeLifetimeTest, KeptNodesOfALargeTreeOutliveTheRest) {
+  constexpr std::size_t kRecords = 3000;
+  std::string text = "<root>";
+  for (std::size_t i = 0; i < kRecords; ++i) {
+    text += "<e i='" + std::to_string(i) + "'><c/></e>";
+  }
+  text += "</root>";
+  const struct {
+    const char* name;
+    std::size_t step;
+    bool lastFirst;
+  } kKeeps[] = {{"every record", 1, false},
+                {"every 97th", 97, false},
+                {"every 97th, the last released first", 97, true},
+                {"the last alone", kRecords - 1, false}};
+  for (const auto& keep : kKeeps) {
+    SCOPED_TRACE(keep.name);
+    std::vector<std::pair<std::size_t, NodePtr>> kept;
+    std::vector<boost::weak_ptr<INode>> dropped;
+    {
+      XmlSerializer serializer;
+      ASSERT_TRUE(serializer.parseData(text, false));
+      const INode::NodeList& records = serializer.getDocumentNode()->getNodes();
+      ASSERT_EQ(records.size(), kRecords);
+      for (std::size_t i = 0; i < records.size(); ++i) {
+        if (i % keep.step == 0 || i + 1 == records.size()) {
+          kept.emplace_back(i, records[i]);
+        } else {
+          dropped.emplace_back(records[i]);
+        }
+      }
+    }
+    for (const boost::weak_ptr<INode>& node : dropped) EXPECT_TRUE(node.expired());
+    if (keep.lastFirst) std::reverse(kept.begin(), kept.end());
+    for (auto& [index, node] : kept) {
+      ASSERT_EQ(node.use_count(), 1);
+      EXPECT_EQ(node->getName(), "e");
+      EXPECT_EQ(textOf(node->getAttributes().find("i")->second), std::to_string(index));
+      ASSERT_EQ(node->getNodes().size(), 1u);
+      EXPECT_EQ(node->getNodes().front()->getName(), "c");
+      node.reset();
+    }
+  }
 }
 
 // The count of a map not yet made is taken from the element and makes nothing; once the map

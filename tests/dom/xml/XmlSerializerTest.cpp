@@ -257,6 +257,15 @@ INSTANTIATE_TEST_SUITE_P(
                           return render(e) + " " + render(f);
                         },
                         "f[b=2,y=25] f[b=2,y=25]"},
+        MapSequenceCase{"AssignmentOntoAReadNodeKeepsItsMap",
+                        [](std::unique_ptr<XmlSerializer>*, const NodePtr& e, const NodePtr& f) {
+                          const INode::AttributeMap& held = e->getAttributes();
+                          asXmlNode(e) = asXmlNode(f);
+                          e->setAttributeValue("c", std::string("added"));
+                          const bool kept = &e->getAttributes() == &held;
+                          return render(e) + (kept ? " kept " : " moved ") + render(f);
+                        },
+                        "f[b=2,y=25] kept f[b=2,y=25]"},
         MapSequenceCase{
             "SlotReadsTheMapThenSets",
             [](std::unique_ptr<XmlSerializer>* serializer, const NodePtr&, const NodePtr&) {

@@ -30,7 +30,7 @@ class PreparedText;
  * reference, loses its '&' ("&nbsp;" reads as "nbsp;"), and the load is then kLoadedPartly.
  * What a DOCTYPE's internal subset declares is applied, in a copy of the text that TinyXML
  * reads instead: internal entities are replaced in text and attribute values, default and
- * #FIXED attribute values are supplied, and values of tokenized types are normalized. No
+ * `#FIXED` attribute values are supplied, and values of tokenized types are normalized. No
  * external entity, external DTD or external parameter entity is ever read. An entity that
  * refers to itself or does not balance its elements is kMalformed; expansions past 100 times
  * the text's size (once past 8 MiB) are kTooLarge.

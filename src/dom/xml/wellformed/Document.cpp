@@ -197,7 +197,7 @@ bool Checker::instruction() {
   if (equalsNoCase(target, "XML")) {
     if (target == "xml") return fail(start, "the XML declaration must come first in the text");
     return fail(start, "the processing instruction target " + quoted(target) +
-                           " is reserved: 'xml' in any case is");
+                           " is reserved: no target may be 'xml' in any case");
   }
   if (skipKeyword("?>")) return true;
   if (*p_ == '>') return fail(p_, "a processing instruction ends with '?>', not '>'");
