@@ -217,14 +217,16 @@ TEST_P(RefusedTest, RefusesWithNoTreeAndNamesTheEntity) {
   EXPECT_GT(report.line, 0);
 }
 
-// Each level holds ten references to the one below: 10^9 copies of "lol" at the top.
-std::string billionLaughs() {
-  std::string subset = "<!ENTITY lol0 'lol'>";
+// Each level holds ten references to the one below: 10^9 copies of `base` at the top, used
+// in `body`. Of an empty base that writes nothing, but still 10^9 references to visit.
+std::string billionLaughs(const std::string& base = "lol",
+                          const std::string& body = "<r>&lol9;</r>") {
+  std::string subset = "<!ENTITY lol0 '" + base + "'>";
   for (int level = 1; level <= 9; ++level) {
     subset += "<!ENTITY lol" + std::to_string(level) + " '" +
               repeat("&lol" + std::to_string(level - 1) + ";", 10) + "'>";
   }
-  return withSubset(subset, "<r>&lol9;</r>");
+  return withSubset(subset, body);
 }
 
 // Parameter entities ten times the one before on each level, brought into literals (`&#37;`
@@ -286,6 +288,14 @@ INSTANTIATE_TEST_SUITE_P(
                     LoadStatus::kMalformed,
                     {"&f;", "'<'"}},
         RefusedCase{"Exponential", billionLaughs(), LoadStatus::kTooLarge, {"&lol9;", "100 times"}},
+        RefusedCase{"ExponentialOfNothing",
+                    billionLaughs(""),
+                    LoadStatus::kTooLarge,
+                    {"&lol9;", "100 times"}},
+        RefusedCase{"ExponentialOfNothingInAValue",
+                    billionLaughs("", "<r v='&lol9;'/>"),
+                    LoadStatus::kTooLarge,
+                    {"&lol9;", "100 times"}},
         RefusedCase{"ExponentialThroughParameterEntities",
                     parameterLaughs("%"),
                     LoadStatus::kTooLarge,
