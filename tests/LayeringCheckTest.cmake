@@ -4,7 +4,7 @@
 set(clean_model
   "include/base/Vector.h=#include <vector>"
   "include/data/dom/INode.h=#include <tolv/base/Vector.h>"
-  "src/dom/ISerializer.cpp=#include \"data/dom/ISerializer.h\"")
+  "src/dom/ISerializer.cpp=#include <tolv/data/dom/ISerializer.h>")
 
 include("${CMAKE_CURRENT_LIST_DIR}/ExpectCheck.cmake")
 

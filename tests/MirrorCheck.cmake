@@ -1,7 +1,8 @@
 # Fails when the code that mirrors TinyXML's reading (src/dom/xml/tinyxml/) is included by
 # anything of the XML back-end but the serializer, its load reports and the placing of the copy
 # with a DOCTYPE's declarations applied, when it includes anything of the back-end but the text
-# buffer it reads and the choice of fast paths, and when a folder holds nothing to check.
+# buffer it reads and the choice of fast paths (a public header among them), and when a folder
+# holds nothing to check.
 #   cmake -DROOT=... -P MirrorCheck.cmake
 cmake_minimum_required(VERSION 3.20)
 set(mirror "${ROOT}/src/dom/xml/tinyxml")
@@ -29,6 +30,11 @@ foreach(file IN LISTS mirror_files)
     if(NOT EXISTS "${mirror}/${header}" AND NOT header IN_LIST beneath)
       list(APPEND offenders "${file}: ${line}")
     endif()
+  endforeach()
+  # The library's public headers, named as everyone names them.
+  file(STRINGS "${file}" public REGEX "^[ \t]*#[ \t]*include[ \t]*<tolv/")
+  foreach(line IN LISTS public)
+    list(APPEND offenders "${file}: ${line}")
   endforeach()
 endforeach()
 foreach(file IN LISTS backend_files)

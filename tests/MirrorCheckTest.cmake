@@ -16,6 +16,6 @@ expect_check(NoBackEndFiles fails "src/dom/xml holds no header or source"
 expect_check(MirrorIncludesTheSerializerSide fails "tinyxml/Walk.cpp: #include \"LoadReporting.h\""
   ${clean_tree} "src/dom/xml/tinyxml/Walk.cpp=#include \"LoadReporting.h\"")
 expect_check(MirrorIncludesAPublicHeader fails "tinyxml/Walk.h:"
-  ${clean_tree} "src/dom/xml/tinyxml/Walk.h=#include \"data/dom/xml/XmlSerializer.h\"")
+  ${clean_tree} "src/dom/xml/tinyxml/Walk.h=#include <tolv/data/dom/xml/XmlSerializer.h>")
 expect_check(BufferIncludesTheMirror fails "src/dom/xml/PreparedText.h:"
   ${clean_tree} "src/dom/xml/PreparedText.h=  # include \"tinyxml/Walk.h\"")

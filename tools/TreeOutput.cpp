@@ -61,13 +61,13 @@ struct TextValue : boost::static_visitor<std::string> {
   }
 };
 
-Json toJsonValue(const INode& node) {
+Json treeJsonValue(const INode& node) {
   Json attributes = Json::object();
   for (const auto& attribute : node.getAttributes()) {
     attributes[attribute.first] = boost::apply_visitor(JsonValue(), attribute.second);
   }
   Json children = Json::array();
-  for (const NodePtr& child : node.getNodes()) children.push_back(toJsonValue(*child));
+  for (const NodePtr& child : node.getNodes()) children.push_back(treeJsonValue(*child));
   Json object{{"name", node.getName()}, {"attributes", std::move(attributes)}};
   std::string text = textOf(node);
   if (!text.empty()) object["text"] = std::move(text);
@@ -86,11 +86,12 @@ void printTree(std::ostream& out, const INode& node, const TreeStyle& style) {
   printTree(out, node, style, 0);
 }
 
-std::string toJson(const INode& node) { return dump(toJsonValue(node)); }
+std::string treeJson(const INode& node) { return dump(treeJsonValue(node)); }
 
-std::string toJson(const std::string& text) { return dump(Json(text)); }
+std::string stringJson(const std::string& text) { return dump(Json(text)); }
 
-std::string toJson(const std::string& file, bool loaded, const data::dom::xml::LoadReport& report) {
+std::string reportJson(const std::string& file, bool loaded,
+                       const data::dom::xml::LoadReport& report) {
   Json record{{"file", file},
               {"loaded", loaded},
               {"status", toString(report.status)},

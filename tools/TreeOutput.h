@@ -36,10 +36,10 @@ void printTree(std::ostream& out, const data::dom::INode& node, const TreeStyle&
  * the element has text. Bytes that are not valid UTF-8 become U+FFFD, so the output is valid
  * JSON whatever the document's encoding.
  */
-std::string toJson(const data::dom::INode& node);
+std::string treeJson(const data::dom::INode& node);
 
 /// `text` as a JSON string, with bytes that are not valid UTF-8 as U+FFFD.
-std::string toJson(const std::string& text);
+std::string stringJson(const std::string& text);
 
 /**
  * What --json writes of a load that failed or warns, as one line of JSON without a line end:
@@ -47,7 +47,8 @@ std::string toJson(const std::string& text);
  * where the report names a place; the status by its name (toString()). `loaded` tells a
  * warning, after which the document follows, from a failure.
  */
-std::string toJson(const std::string& file, bool loaded, const data::dom::xml::LoadReport& report);
+std::string reportJson(const std::string& file, bool loaded,
+                       const data::dom::xml::LoadReport& report);
 
 /// An attribute value as text: the text itself, a number, or the empty text for no value.
 std::string valueText(const data::dom::INode::ValueType& value);

@@ -155,7 +155,7 @@ class DocumentPrinter {
     if (options_.mode != OutputMode::kJson) return;
     if (outcome.verdict == LoadOutcome::Verdict::kLoaded) return;
     const bool loaded = outcome.verdict == LoadOutcome::Verdict::kLoadedWithWarning;
-    printer_->out() << tolv::tools::toJson(file_, loaded, outcome.report) << '\n';
+    printer_->out() << tolv::tools::reportJson(file_, loaded, outcome.report) << '\n';
   }
 
   void printDocument(const dom::NodePtr& root) {
@@ -172,7 +172,7 @@ class DocumentPrinter {
   void printNode(const dom::INode& node) {
     std::ostream& out = printer_->out();
     if (options_.mode == OutputMode::kJson) {
-      printJsonLine("node", tolv::tools::toJson(node));
+      printJsonLine("node", tolv::tools::treeJson(node));
     } else {
       tolv::tools::printTree(out, node, {prefix_, options_.full});
     }
@@ -181,7 +181,8 @@ class DocumentPrinter {
   void printJsonLine(const char* key, const std::string& json) {
     std::ostream& out = printer_->out();
     if (namesFiles_) {
-      out << "{\"file\":" << tolv::tools::toJson(file_) << ",\"" << key << "\":" << json << "}\n";
+      out << "{\"file\":" << tolv::tools::stringJson(file_) << ",\"" << key << "\":" << json
+          << "}\n";
     } else {
       out << json << '\n';
     }
@@ -189,7 +190,7 @@ class DocumentPrinter {
 
   void printValue(const std::string& value) {
     if (options_.mode == OutputMode::kJson) {
-      printJsonLine("value", tolv::tools::toJson(value));
+      printJsonLine("value", tolv::tools::stringJson(value));
     } else {
       printer_->out() << prefix_ << (valuesRaw_ ? value : escapeTerminal(value)) << '\n';
     }

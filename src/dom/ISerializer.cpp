@@ -1,4 +1,4 @@
-#include "data/dom/ISerializer.h"
+#include <tolv/data/dom/ISerializer.h>
 
 namespace tolv {
 namespace data {

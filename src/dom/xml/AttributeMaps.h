@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "data/dom/xml/XmlNode.h"
+#include <tolv/data/dom/xml/XmlNode.h>
 
 class TiXmlElement;
 

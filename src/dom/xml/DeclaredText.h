@@ -4,10 +4,11 @@
 #include <cstddef>
 #include <string>
 
+#include <tolv/data/dom/xml/LoadReport.h>
+
 #include "ExpandedPlaces.h"
 #include "InternalSubset.h"
 #include "PreparedText.h"
-#include "data/dom/xml/LoadReport.h"
 #include "tinyxml/TinyXmlReading.h"
 
 class TiXmlDocument;

@@ -147,7 +147,7 @@ LoadReport readPieces(int file, const struct stat& status, PreparedText* text) {
 // Only regular files are opened, so that a FIFO, a device or a directory cannot block,
 // stream forever or throw; the check is made again on the opened file, which may not be the
 // one looked at.
-LoadReport readFile(const std::string& fileName, PreparedText* text) {
+LoadReport readFile(const std::string& fileName, PreparedText* text, WideEncoding* encoding) {
   if (fileName.find('\0') != std::string::npos) return systemFailure(ENOENT);
   struct stat status = {};
   if (::stat(fileName.c_str(), &status) != 0) return systemFailure(errno);
@@ -158,7 +158,9 @@ LoadReport readFile(const std::string& fileName, PreparedText* text) {
   if (!S_ISREG(status.st_mode)) return notRegular();
   LoadReport read = readPieces(file.get(), status, text);
   if (read.status != LoadStatus::kLoaded) return read;
-  if (wideEncodingOf(text->text(), text->size()) == WideEncoding::kNone) text->normalizeLineEnds();
+  // Decided on the whole text, whose length may change what its first bytes tell.
+  *encoding = wideEncodingOf(text->text(), text->size());
+  if (*encoding == WideEncoding::kNone) text->normalizeLineEnds();
   return read;
 }
 

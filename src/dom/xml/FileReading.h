@@ -3,8 +3,10 @@
 
 #include <string>
 
+#include <tolv/data/dom/xml/LoadReport.h>
+
 #include "PreparedText.h"
-#include "data/dom/xml/LoadReport.h"
+#include "Transcoding.h"
 
 namespace tolv {
 namespace data {
@@ -16,10 +18,11 @@ namespace xml {
  * does, but to the file's end whatever size it claims, and up to its first NUL byte. The
  * bytes of a wide encoding are kept as they are, read up to the piece that holds its first
  * NUL character: their line ends are normalized once they are transcoded. Only a regular file is
- * opened. Gives kLoaded, or why the file could not be read (kNoSuchFile, kNotRegularFile,
- * kUnreadable) with no place.
+ * opened. Gives kLoaded, with the text's wide encoding in `encoding` (kNone for an 8-bit
+ * text), or why the file could not be read (kNoSuchFile, kNotRegularFile, kUnreadable) with no
+ * place.
  */
-LoadReport readFile(const std::string& fileName, PreparedText* text);
+LoadReport readFile(const std::string& fileName, PreparedText* text, WideEncoding* encoding);
 
 }  // namespace xml
 }  // namespace dom

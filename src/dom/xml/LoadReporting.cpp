@@ -9,8 +9,8 @@
 
 #include "DescriptionBytes.h"
 #include "InternalSubset.h"
+#include "LoadLimits.h"
 #include "MalformedDetail.h"
-#include "data/dom/xml/XmlSerializer.h"
 #include "tinyxml/Markup.h"
 
 namespace tolv {
@@ -145,7 +145,7 @@ std::string splitInstructionDescription(const char* p, const char* follows) {
 
 // The encoding a document declares when TinyXML reads it byte by byte, else null.
 const char* legacyEncoding(const TiXmlDocument& document, const TinyXmlReading& reading) {
-  if (reading.extent().utf8From != WalkExtent::kNever) return nullptr;
+  if (reading.findings().utf8From != WalkFindings::kNever) return nullptr;
   for (const TiXmlNode* node = document.FirstChild(); node != nullptr; node = node->NextSibling()) {
     const TiXmlDeclaration* const declaration = node->ToDeclaration();
     if (declaration != nullptr) {
@@ -199,8 +199,8 @@ LoadReport malformed(const TiXmlDocument& document, TinyXmlReading& reading) {
   if (!description.empty() && description.back() == '.') description.pop_back();
   // TinyXML stops at a character reference it cannot read, but places its error elsewhere, or
   // nowhere.
-  const std::size_t reference = reading.extent().unreadableReferenceOffset;
-  if (reference != WalkExtent::kNever && stoppedAtReference(document, reading, reference)) {
+  const std::size_t reference = reading.findings().unreadableReferenceOffset;
+  if (reference != WalkFindings::kNever && stoppedAtReference(document, reading, reference)) {
     const TinyXmlReading::Place place = reading.placeOf(reference);
     description += ": " + unreadableReferenceDescription(text.text() + reference);
     return makeReport(LoadStatus::kMalformed,
@@ -226,13 +226,13 @@ LoadReport malformed(const TiXmlDocument& document, TinyXmlReading& reading) {
 // TinyXML reads no element. What it stopped at, or the markup it could not read, says why.
 LoadReport noRootElement(const TiXmlDocument& document, const TinyXmlReading& reading) {
   const PreparedText& text = reading.text();
-  const std::size_t at = reading.extent().droppedOffset;
-  if (at == WalkExtent::kNever || at >= text.size()) {
+  const std::size_t at = reading.findings().droppedOffset;
+  if (at == WalkFindings::kNever || at >= text.size()) {
     return makeReport(LoadStatus::kNoRootElement,
                       withEncoding("no root element", document, reading));
   }
   const char* const p = text.text() + at;
-  const std::size_t instruction = reading.extent().splitInstructionOffset;
+  const std::size_t instruction = reading.findings().splitInstructionOffset;
   std::string detail;
   if (instruction < at) {
     const TinyXmlReading::Place place = reading.placeOf(instruction);
@@ -266,30 +266,33 @@ LoadReport noRootElement(const TiXmlDocument& document, const TinyXmlReading& re
 
 LoadReport makeReport(LoadStatus status, std::string description, std::size_t line,
                       std::size_t column) {
-  const auto limit = static_cast<std::size_t>(XmlSerializer::kMaxLineOrColumn);
+  const auto limit = static_cast<std::size_t>(LoadLimits::kMaxLineOrColumn);
   if (line > limit || column > limit) line = column = 0;
   return LoadReport{status, std::move(description), static_cast<int>(line),
                     static_cast<int>(column)};
 }
 
 LoadReport walkFailure(WalkVerdict verdict, const TinyXmlReading& reading) {
-  const TinyXmlReading::Place place = reading.placeOf(reading.extent().stopOffset);
+  const TinyXmlReading::Place place = reading.placeOf(reading.findings().stopOffset);
   switch (verdict) {
     case WalkVerdict::kTooDeep:
-      return makeReport(
-          LoadStatus::kTooDeep,
-          "nested deeper than " + std::to_string(XmlSerializer::kMaxDepth) + " levels", place.line,
-          place.column);
-    case WalkVerdict::kTooManyAttributes:
-      return makeReport(LoadStatus::kTooManyAttributes,
-                        "more than " + std::to_string(XmlSerializer::kMaxAttributes) +
-                            " attributes on one element",
+      return makeReport(LoadStatus::kTooDeep,
+                        "nested deeper than " + std::to_string(LoadLimits::kMaxDepth) + " levels",
                         place.line, place.column);
-    default:
+    case WalkVerdict::kTooManyAttributes:
+      return makeReport(
+          LoadStatus::kTooManyAttributes,
+          "more than " + std::to_string(LoadLimits::kMaxAttributes) + " attributes on one element",
+          place.line, place.column);
+    case WalkVerdict::kUnterminatedDoctype:
       return makeReport(LoadStatus::kUnterminatedDoctype,
                         "the DOCTYPE's internal subset, or a literal in it, never ends", place.line,
                         place.column);
+    case WalkVerdict::kReady:
+      break;
   }
+  // A walk that found the text ready refuses nothing.
+  return LoadReport{LoadStatus::kLoaded, {}, 0, 0};
 }
 
 namespace {
@@ -303,7 +306,7 @@ bool holdsNoCharacter(const PreparedText& text) {
 }  // namespace
 
 LoadReport parseFailure(const TiXmlDocument& document, TinyXmlReading& reading) {
-  if (reading.extent().blank) {
+  if (reading.findings().blank) {
     return makeReport(LoadStatus::kEmpty,
                       holdsNoCharacter(reading.text()) ? "empty" : "nothing but white space");
   }
@@ -318,22 +321,22 @@ LoadReport parseFailure(const TiXmlDocument& document, TinyXmlReading& reading) 
 // comparisons on what it visits, so that only a partial load pays for the words and the place.
 // The first of them in the text is reported.
 LoadReport loadedReport(const TinyXmlReading& reading, const InternalSubset* subset) {
-  const WalkExtent& extent = reading.extent();
+  const WalkFindings& findings = reading.findings();
   const std::size_t at =
-      std::min({extent.droppedOffset, extent.unexpandedOffset, extent.droppingReferenceOffset,
-                extent.splitInstructionOffset, extent.wideReferenceOffset});
-  if (at == WalkExtent::kNever) return LoadReport{LoadStatus::kLoaded, {}, 0, 0};
+      std::min({findings.droppedOffset, findings.unexpandedOffset, findings.droppingReferenceOffset,
+                findings.splitInstructionOffset, findings.wideReferenceOffset});
+  if (at == WalkFindings::kNever) return LoadReport{LoadStatus::kLoaded, {}, 0, 0};
   const char* const p = reading.text().text() + at;
   std::string description;
-  if (at == extent.droppedOffset) {
+  if (at == findings.droppedOffset) {
     description =
-        droppedDescription(p, extent.rootEnd != WalkExtent::kNever && at >= extent.rootEnd);
-  } else if (at == extent.unexpandedOffset) {
+        droppedDescription(p, findings.rootEnd != WalkFindings::kNever && at >= findings.rootEnd);
+  } else if (at == findings.unexpandedOffset) {
     description = unexpandedDescription(p, subset);
-  } else if (at == extent.droppingReferenceOffset) {
+  } else if (at == findings.droppingReferenceOffset) {
     description = droppingReferenceDescription(p);
-  } else if (at == extent.wideReferenceOffset) {
-    description = wideReferenceDescription(p, extent.declaresLegacy);
+  } else if (at == findings.wideReferenceOffset) {
+    description = wideReferenceDescription(p, findings.declaresLegacy);
   } else {
     description = splitInstructionDescription(p, "reads what follows as text");
   }

@@ -4,7 +4,8 @@
 #include <cstddef>
 #include <string>
 
-#include "data/dom/xml/LoadReport.h"
+#include <tolv/data/dom/xml/LoadReport.h>
+
 #include "tinyxml/TinyXmlReading.h"
 
 class TiXmlDocument;
@@ -21,7 +22,7 @@ class InternalSubset;
 LoadReport makeReport(LoadStatus status, std::string description, std::size_t line = 0,
                       std::size_t column = 0);
 
-/// Why the walk of `reading` refused its text.
+/// Why the walk of `reading` refused its text; kLoaded for a walk that found it kReady.
 LoadReport walkFailure(WalkVerdict verdict, const TinyXmlReading& reading);
 
 /// Why TinyXML's `document` of the text of `reading` has no root element, for a text in an

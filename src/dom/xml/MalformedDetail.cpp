@@ -175,7 +175,7 @@ std::string malformedDetail(const TiXmlDocument& document, TinyXmlReading& readi
     return unfinishedName(text, at);
   }
   if (chain.empty()) return {};
-  const int open = reading.extent().openDepth;
+  const int open = reading.findings().openDepth;
   switch (document.ErrorId()) {
     case TiXmlBase::TIXML_ERROR_READING_END_TAG:
       // TinyXML names the end of the text when only white space follows the last child.

@@ -8,7 +8,7 @@
 #include <new>
 #include <utility>
 
-#include "data/dom/xml/XmlNode.h"
+#include <tolv/data/dom/xml/XmlNode.h>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define TOLV_DATA_ROOMS_POISON 1

@@ -1,8 +1,6 @@
 #ifndef TOLV_DATA_SRC_DOM_XML_SLOTEFFECTS_H
 #define TOLV_DATA_SRC_DOM_XML_SLOTEFFECTS_H
 
-#include "data/dom/xml/XmlSerializer.h"
-
 namespace tolv {
 namespace data {
 namespace dom {
@@ -11,7 +9,7 @@ namespace xml {
 // What slots did to the tree build in progress, on the stack of the parse that runs it.
 // reset() and the destructor mark it, so that the parse learns of them when the slot that
 // called them returns.
-struct XmlSerializer::SlotEffects {
+struct SlotEffects {
   bool stopped = false;
   bool destroyed = false;
   // Whether a signal has had a slot at some node of this build: from then on it is fired

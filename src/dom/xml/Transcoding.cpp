@@ -18,15 +18,18 @@ constexpr char32_t kLastCodePoint = 0x10FFFF;
 
 const char* nameOf(WideEncoding encoding) {
   switch (encoding) {
+    case WideEncoding::kNone:
+      return "8-bit";
     case WideEncoding::kUtf16LittleEndian:
       return "UTF-16LE";
     case WideEncoding::kUtf16BigEndian:
       return "UTF-16BE";
     case WideEncoding::kUtf32LittleEndian:
       return "UTF-32LE";
-    default:
-      return "UTF-32BE";
+    case WideEncoding::kUtf32BigEndian:
+      break;
   }
+  return "UTF-32BE";
 }
 
 std::string hex(const char* format, char32_t value) {
@@ -166,9 +169,11 @@ std::size_t unitWidthOf(WideEncoding encoding) {
     case WideEncoding::kUtf16LittleEndian:
     case WideEncoding::kUtf16BigEndian:
       return 2;
-    default:
-      return 4;
+    case WideEncoding::kUtf32LittleEndian:
+    case WideEncoding::kUtf32BigEndian:
+      break;
   }
+  return 4;
 }
 
 bool transcodeToUtf8(const char* data, std::size_t size, WideEncoding encoding, PreparedText* text,
@@ -180,6 +185,9 @@ bool transcodeToUtf8(const char* data, std::size_t size, WideEncoding encoding, 
   char* end = begin;
   std::string problem;
   switch (encoding) {
+    case WideEncoding::kNone:
+      problem = "it is in no wide encoding";
+      break;
     case WideEncoding::kUtf16LittleEndian:
       problem = decode<2, false>(bytes, size, begin, &end);
       break;
@@ -189,7 +197,7 @@ bool transcodeToUtf8(const char* data, std::size_t size, WideEncoding encoding, 
     case WideEncoding::kUtf32LittleEndian:
       problem = decode<4, false>(bytes, size, begin, &end);
       break;
-    default:
+    case WideEncoding::kUtf32BigEndian:
       problem = decode<4, true>(bytes, size, begin, &end);
       break;
   }

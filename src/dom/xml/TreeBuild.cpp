@@ -1,5 +1,5 @@
-// The tree build of XmlSerializer: a node for every element of TinyXML's document, and the
-// notifications that follow it.
+#include "TreeBuild.h"
+
 #include <tinyxml.h>
 
 #include <array>
@@ -11,8 +11,7 @@
 #include "AttributeMaps.h"
 #include "LoadReporting.h"
 #include "NodeRooms.h"
-#include "SlotEffects.h"
-#include "data/dom/xml/XmlSerializer.h"
+#include "XmlNodeBuildAccess.h"
 
 namespace tolv {
 namespace data {
@@ -55,31 +54,35 @@ TiXmlElement* nextSiblingElement(TiXmlElement& element) {
 }  // namespace
 
 // Runs the tree build, during which slots may stop the parse or destroy the serializer; once
-// they have, nothing of this object is touched but what reset() left for a stop.
-bool XmlSerializer::buildTree() {
-  SlotEffects effects;
-  slotEffects_ = &effects;
+// they have, nothing of the serializer is touched but what reset() left for a stop.
+bool XmlSerializer::TreeBuild::run(XmlSerializer& serializer) {
+  TreeBuild build(serializer);
+  SlotEffects& effects = build.effects_;
+  serializer.treeBuild_ = &build;
   const struct Finish {
-    XmlSerializer* serializer;
+    XmlSerializer& serializer;
     const SlotEffects& effects;
     ~Finish() {
-      if (!effects.destroyed) serializer->slotEffects_ = nullptr;
+      if (!effects.destroyed) serializer.treeBuild_ = nullptr;
     }
-  } finish{this, effects};
+  } finish{serializer, effects};
   // Only a slot can connect one while the tree is built: the build runs none of the client's
   // code but slots, and a serializer is used by one thread at a time. So when neither signal
   // has a slot now, none will fire in this build, and it runs as with notifications off.
-  if (emitSignals_ && nodeParsed_.empty() && attributeParsed_.empty()) emitSignals_ = false;
+  if (serializer.emitSignals_ && serializer.nodeParsed_.empty() &&
+      serializer.attributeParsed_.empty()) {
+    serializer.emitSignals_ = false;
+  }
   boost::shared_ptr<void> nodeSignal;
   boost::shared_ptr<void> attributeSignal;
-  if (emitSignals_) {
-    nodeSignal = shareState(nodeParsed_);
-    attributeSignal = shareState(attributeParsed_);
+  if (serializer.emitSignals_) {
+    nodeSignal = shareState(serializer.nodeParsed_);
+    attributeSignal = shareState(serializer.attributeParsed_);
   }
-  const SharedPtr<TiXmlDocument> document = document_;
-  if (parseNode(documentNode_, document, effects)) return true;
+  const SharedPtr<TiXmlDocument> document = serializer.document_;
+  if (build.parseNode(serializer.documentNode_, document)) return true;
   if (effects.destroyed) return false;
-  report_ = makeReport(LoadStatus::kStopped, "stopped by reset() from a slot");
+  serializer.report_ = makeReport(LoadStatus::kStopped, "stopped by reset() from a slot");
   return false;
 }
 
@@ -97,13 +100,15 @@ bool XmlSerializer::buildTree() {
 // of them that are its children into a list of exactly their number. The root's list is
 // reserved up front, as the serializer hands the root out while it is built. Once a slot
 // has run, it may hold a node and add to it: from then on every node counts its children
-// when it is made and each finished node goes straight to its parent, so that children
+// when it is made and each finished node goes right into its parent's list, so that children
 // added by slots stand among the built ones in the order they came.
-bool XmlSerializer::parseNode(const SharedPtr<XmlNode>& root,
-                              const SharedPtr<TiXmlDocument>& document, SlotEffects& effects) {
+bool XmlSerializer::TreeBuild::parseNode(const SharedPtr<XmlNode>& root,
+                                         const SharedPtr<TiXmlDocument>& document) {
+  using Access = XmlNode::BuildAccess;
+  SlotEffects& effects = effects_;
   // Where a node's finished children wait: on the shared stack from `firstWaiting` on, or in
-  // its own list when `firstWaiting` is kStraight.
-  constexpr std::size_t kStraight = static_cast<std::size_t>(-1);
+  // its own list when `firstWaiting` is kOwnList.
+  constexpr std::size_t kOwnList = static_cast<std::size_t>(-1);
   struct Unfinished {
     SharedPtr<XmlNode> node;
     // The next of its TinyXML children to look at, of any type: a sibling is looked at only
@@ -121,7 +126,8 @@ bool XmlSerializer::parseNode(const SharedPtr<XmlNode>& root,
   unfinished.reserve(kUsualDepth);
   std::pmr::vector<NodePtr> waiting(&room);
   waiting.reserve(kUsualWaiting);
-  bool straight = false;
+  // Every node takes its children into its own list, once a slot has run.
+  bool ownListsOnly = false;
   NodeRooms rooms;
   // A node whose element has attributes gets room beside it for the map it makes when it is
   // first read, which then needs no heap block of its own.
@@ -130,7 +136,7 @@ bool XmlSerializer::parseNode(const SharedPtr<XmlNode>& root,
     const bool withRoom = element->FirstAttribute() != nullptr;
     SharedPtr<XmlNode> node = from->make(withRoom ? maps::kNodeWithRoomBytes : sizeof(XmlNode),
                                          element, owner, XmlNode::SerializerKey());
-    if (withRoom) node->attributes_.store(&maps::roomMark, std::memory_order_relaxed);
+    if (withRoom) Access::attributes(*node).store(&maps::roomMark, std::memory_order_relaxed);
     return node;
   };
   // Reserves the list of a node made now to its count of child elements, with room for those
@@ -138,32 +144,34 @@ bool XmlSerializer::parseNode(const SharedPtr<XmlNode>& root,
   const auto reserveChildren = [](XmlNode& node, TiXmlNode* from, std::size_t more) {
     std::size_t count = more;
     for (TiXmlElement* e = elementFrom(from); e != nullptr; e = nextSiblingElement(*e)) ++count;
-    if (count != 0) node.children_.reserve(node.children_.size() + count);
+    INode::NodeList& children = Access::children(node);
+    if (count != 0) children.reserve(children.size() + count);
   };
   // The first slot has run: every unfinished node takes its waiting children, reserved for
-  // all it will have (the one being built counted too), and from now on goes straight. Their
-  // lists are still empty: that slot could reach no unfinished node but the root, which went
-  // straight from the start, and the node it was notified of, which is not yet on the stack.
-  const auto goStraight = [&]() {
-    straight = true;
+  // all it will have (the one being built counted too), and from now on fills its own. Their
+  // lists are still empty: that slot could reach no unfinished node but the root, which has
+  // filled its own from the start, and the node it was notified of, not yet on the stack.
+  const auto switchToOwnLists = [&]() {
+    ownListsOnly = true;
     for (std::size_t level = unfinished.size(); level-- > 0;) {
       Unfinished& node = unfinished[level];
-      if (node.firstWaiting == kStraight) continue;
+      if (node.firstWaiting == kOwnList) continue;
       const auto first = waiting.begin() + static_cast<std::ptrdiff_t>(node.firstWaiting);
       const auto count = static_cast<std::size_t>(waiting.end() - first);
       reserveChildren(*node.node, node.next, count + 1);
-      node.node->children_.insert(node.node->children_.end(), std::make_move_iterator(first),
-                                  std::make_move_iterator(waiting.end()));
+      INode::NodeList& children = Access::children(*node.node);
+      children.insert(children.end(), std::make_move_iterator(first),
+                      std::make_move_iterator(waiting.end()));
       waiting.erase(first, waiting.end());
-      node.firstWaiting = kStraight;
+      node.firstWaiting = kOwnList;
     }
   };
   // A finished node joins its parent's list, or waits for the parent to finish.
   const auto attach = [&unfinished, &waiting](SharedPtr<XmlNode> finished) {
     Unfinished& parent = unfinished.back();
-    // Straight into the list reserved for it: addNode()'s checks cannot fail here.
-    if (parent.firstWaiting == kStraight) {
-      parent.node->children_.push_back(std::move(finished));
+    // Right into the list reserved for it: addNode()'s checks cannot fail here.
+    if (parent.firstWaiting == kOwnList) {
+      Access::children(*parent.node).push_back(std::move(finished));
     } else {
       waiting.push_back(std::move(finished));
     }
@@ -172,19 +180,19 @@ bool XmlSerializer::parseNode(const SharedPtr<XmlNode>& root,
   // elements, attaches it at once. The element is taken before a slot can make the node
   // stand for another one.
   const auto start = [&](SharedPtr<XmlNode> made, bool reserved) {
-    TiXmlElement* const element = made->getXmlElem();
-    if (emitSignals_) {
-      if (!notify(made, *element, effects)) return false;
-      if (!straight && (effects.nodeHeard || effects.attributeHeard)) goStraight();
+    TiXmlElement* const element = Access::element(*made);
+    if (serializer_.emitSignals_) {
+      if (!notify(made, *element)) return false;
+      if (!ownListsOnly && (effects.nodeHeard || effects.attributeHeard)) switchToOwnLists();
     }
     TiXmlElement* const firstChild = elementFrom(element->FirstChild());
     if (firstChild == nullptr && !unfinished.empty()) {
       attach(std::move(made));
       return true;
     }
-    const bool reserve = straight || reserved;
+    const bool reserve = ownListsOnly || reserved;
     if (reserve) reserveChildren(*made, firstChild, 0);
-    unfinished.push_back({std::move(made), firstChild, reserve ? kStraight : waiting.size()});
+    unfinished.push_back({std::move(made), firstChild, reserve ? kOwnList : waiting.size()});
     return true;
   };
   if (!start(root, true)) return false;
@@ -195,11 +203,11 @@ bool XmlSerializer::parseNode(const SharedPtr<XmlNode>& root,
       SharedPtr<XmlNode> finished = std::move(top.node);
       const std::size_t firstWaiting = top.firstWaiting;
       unfinished.pop_back();
-      if (firstWaiting != kStraight) {
+      if (firstWaiting != kOwnList) {
         const auto first = waiting.begin() + static_cast<std::ptrdiff_t>(firstWaiting);
         // Its list is empty, no slot having run: assign() allocates it to exactly their number.
-        finished->children_.assign(std::make_move_iterator(first),
-                                   std::make_move_iterator(waiting.end()));
+        Access::children(*finished).assign(std::make_move_iterator(first),
+                                           std::make_move_iterator(waiting.end()));
         waiting.erase(first, waiting.end());
       }
       if (unfinished.empty()) break;
@@ -215,8 +223,9 @@ bool XmlSerializer::parseNode(const SharedPtr<XmlNode>& root,
 // Fires the notifications of one node, for a build with notifications on; false when a slot
 // ended the build. The attributes notified are those the element had when its node was made:
 // a slot may add more.
-bool XmlSerializer::notify(const SharedPtr<XmlNode>& node, const TiXmlElement& element,
-                           SlotEffects& effects) {
+bool XmlSerializer::TreeBuild::notify(const SharedPtr<XmlNode>& node, const TiXmlElement& element) {
+  XmlSerializer& serializer = serializer_;
+  SlotEffects& effects = effects_;
   std::size_t attributes = 0;
   for (const TiXmlAttribute* a = element.FirstAttribute(); a != nullptr; a = a->Next()) {
     ++attributes;
@@ -227,17 +236,17 @@ bool XmlSerializer::notify(const SharedPtr<XmlNode>& node, const TiXmlElement& e
   // whether a signal is empty costs about as much as firing it, so a signal once heard is
   // fired without asking: should its slots have gone since, firing it calls nothing, as not
   // firing it would.
-  if (!effects.nodeHeard) effects.nodeHeard = !nodeParsed_.empty();
+  if (!effects.nodeHeard) effects.nodeHeard = !serializer.nodeParsed_.empty();
   if (effects.nodeHeard) {
-    nodeParsed_(node);
+    serializer.nodeParsed_(node);
     if (effects.endsBuild()) return false;
   }
   if (attributes == 0) return true;
-  if (!effects.attributeHeard) effects.attributeHeard = !attributeParsed_.empty();
+  if (!effects.attributeHeard) effects.attributeHeard = !serializer.attributeParsed_.empty();
   if (!effects.attributeHeard) return true;
   const TiXmlAttribute* attribute = element.FirstAttribute();
   for (; attributes > 0; --attributes) {
-    attributeParsed_(attribute->NameTStr());
+    serializer.attributeParsed_(attribute->NameTStr());
     if (effects.endsBuild()) return false;
     attribute = attribute->Next();
   }

@@ -1,7 +1,8 @@
 #ifndef TOLV_DATA_SRC_DOM_XML_WELLFORMEDREPORT_H
 #define TOLV_DATA_SRC_DOM_XML_WELLFORMEDREPORT_H
 
-#include "data/dom/xml/LoadReport.h"
+#include <tolv/data/dom/xml/LoadReport.h>
+
 #include "tinyxml/TinyXmlReading.h"
 #include "wellformed/WellFormedCheck.h"
 

@@ -1,4 +1,4 @@
-#include "data/dom/xml/XmlNode.h"
+#include <tolv/data/dom/xml/XmlNode.h>
 
 #include "AttributeMaps.h"
 

@@ -1,4 +1,4 @@
-#include "data/dom/xml/XmlSerializer.h"
+#include <tolv/data/dom/xml/XmlSerializer.h>
 
 #include <tinyxml.h>
 
@@ -8,10 +8,12 @@
 
 #include "DeclaredText.h"
 #include "FileReading.h"
+#include "LoadLimits.h"
 #include "LoadReporting.h"
+#include "ParsedDocument.h"
 #include "PreparedText.h"
-#include "SlotEffects.h"
 #include "Transcoding.h"
+#include "TreeBuild.h"
 #include "WellFormedReport.h"
 #include "tinyxml/TinyXmlReading.h"
 #include "tinyxml/WalkSkip.h"
@@ -20,6 +22,11 @@ namespace tolv {
 namespace data {
 namespace dom {
 namespace xml {
+
+static_assert(XmlSerializer::kMaxDepth == LoadLimits::kMaxDepth &&
+                  XmlSerializer::kMaxAttributes == LoadLimits::kMaxAttributes &&
+                  XmlSerializer::kMaxLineOrColumn == LoadLimits::kMaxLineOrColumn,
+              "the limits clients see are those a load holds to");
 
 namespace {
 
@@ -36,78 +43,21 @@ LoadReport transcodeWide(const char* data, std::size_t size, WideEncoding encodi
                     place.column);
 }
 
-}  // namespace
+// What a load read: TinyXML's document and its root element, or no root and why.
+struct Loaded {
+  LoadReport report;
+  SharedPtr<TiXmlDocument> document;
+  TiXmlElement* root = nullptr;
+};
 
-XmlSerializer::XmlSerializer() = default;
-
-XmlSerializer::~XmlSerializer() {
-  if (slotEffects_ != nullptr) slotEffects_->destroyed = true;
-  XmlSerializer::reset();
-}
-
-std::string XmlSerializer::getName() const { return "tolv.data.dom.xml.tinyxml"; }
-
-Version XmlSerializer::getVersion() const {
-  return Version{TOLV_DATA_VERSION_MAJOR, TOLV_DATA_VERSION_MINOR, TOLV_DATA_VERSION_PATCH};
-}
-
-bool XmlSerializer::parse(const std::string& fileName, bool emitSignals) {
-  if (slotEffects_ != nullptr) return false;
-  if (document_) reset();
-  emitSignals_ = emitSignals;
-  PreparedText text;
-  LoadReport read = readFile(fileName, &text);
-  if (read.status != LoadStatus::kLoaded) return refuse(std::move(read));
-  const WideEncoding encoding = wideEncodingOf(text.text(), text.size());
-  if (encoding == WideEncoding::kNone) return load(&text, fileName.c_str());
-  PreparedText transcoded;
-  LoadReport ready = transcodeWide(text.text(), text.size(), encoding, &transcoded);
-  if (ready.status != LoadStatus::kLoaded) return refuse(std::move(ready));
-  text.release();
-  transcoded.normalizeLineEnds();
-  return load(&transcoded, fileName.c_str());
-}
-
-bool XmlSerializer::parseData(const std::string& data, bool emitSignals) {
-  if (slotEffects_ != nullptr) return false;
-  if (document_) reset();
-  emitSignals_ = emitSignals;
-  PreparedText text;
-  const WideEncoding encoding = wideEncodingOf(data.data(), data.size());
-  if (encoding == WideEncoding::kNone) {
-    text.assign(data.data(), data.size());
-  } else {
-    LoadReport ready = transcodeWide(data.data(), data.size(), encoding, &text);
-    if (ready.status != LoadStatus::kLoaded) return refuse(std::move(ready));
-  }
-  return load(&text, "data_to_parse");
-}
-
-// The same as for a copied text, with the string itself as the text TinyXML reads; a wide
-// text goes once it is transcoded.
-bool XmlSerializer::parseData(std::string&& data, bool emitSignals) {
-  if (slotEffects_ != nullptr) return false;
-  const WideEncoding encoding = wideEncodingOf(data.data(), data.size());
-  if (encoding != WideEncoding::kNone) {
-    const std::string wide = std::move(data);
-    return parseData(wide, emitSignals);
-  }
-  if (document_) reset();
-  emitSignals_ = emitSignals;
-  PreparedText text;
-  text.adopt(std::move(data));
-  return load(&text, "data_to_parse");
-}
-
-bool XmlSerializer::refuse(LoadReport report) {
-  reset();
-  report_ = std::move(report);
-  return false;
-}
+Loaded refused(LoadReport report) { return Loaded{std::move(report), nullptr, nullptr}; }
 
 // Every decision is recorded where it is taken: by the walk, by the count of lines and
-// columns, by TinyXML's document. Places are counted on failure only.
-bool XmlSerializer::load(PreparedText* text, const char* documentName) {
+// columns, by TinyXML's document. A place is counted only for a report that names one: a
+// failure's, or that of the first thing a partial load read otherwise than written.
+Loaded loadText(PreparedText* text, const char* documentName) {
+  constexpr int kMaxDepth = LoadLimits::kMaxDepth;
+  constexpr int kMaxAttributes = LoadLimits::kMaxAttributes;
   // The text as written, before what its DOCTYPE declares is applied and the walk blanks its
   // internal subset.
   const WellFormedFault wellFormed = checkWellFormed(*text);
@@ -115,18 +65,18 @@ bool XmlSerializer::load(PreparedText* text, const char* documentName) {
   // there is placed back in the text as written.
   DeclaredText declared;
   LoadReport prepared = declared.prepare(text);
-  if (prepared.status != LoadStatus::kLoaded) return refuse(std::move(prepared));
+  if (prepared.status != LoadStatus::kLoaded) return refused(std::move(prepared));
   PreparedText* const toRead = declared.toRead();
   TinyXmlReading reading(toRead);
   const bool walked = !walkCannotRefuse(*toRead, kMaxDepth, kMaxAttributes);
   if (walked) {
     const WalkVerdict verdict = reading.measure(kMaxDepth, kMaxAttributes);
     if (verdict != WalkVerdict::kReady) {
-      return refuse(declared.placed(walkFailure(verdict, reading), reading));
+      return refused(declared.placed(walkFailure(verdict, reading), reading));
     }
   }
-  if (!reading.countsWithin(static_cast<std::size_t>(kMaxLineOrColumn) - 1)) {
-    return refuse(
+  if (!reading.countsWithin(static_cast<std::size_t>(LoadLimits::kMaxLineOrColumn) - 1)) {
+    return refused(
         makeReport(LoadStatus::kTooLarge, "more lines, or a longer line, than TinyXML can count"));
   }
   auto document = boost::make_shared<TiXmlDocument>(documentName);
@@ -140,25 +90,109 @@ bool XmlSerializer::load(PreparedText* text, const char* documentName) {
   const bool walkNow = !walked && (root == nullptr || !nothingLeftOut(*document, *root, end));
   if (walkNow) {
     const WalkVerdict verdict = reading.measure(kMaxDepth, kMaxAttributes);
-    if (verdict != WalkVerdict::kReady) return refuse(walkFailure(verdict, reading));
+    if (verdict != WalkVerdict::kReady) return refused(walkFailure(verdict, reading));
   }
-  if (root == nullptr) return refuse(declared.placed(parseFailure(*document, reading), reading));
-  document_ = std::move(document);
-  rootElement_ = root;
-  report_ =
+  if (root == nullptr) return refused(declared.placed(parseFailure(*document, reading), reading));
+  LoadReport report =
       walked || walkNow ? declared.loaded(reading) : LoadReport{LoadStatus::kLoaded, {}, 0, 0};
-  report_ = withWellFormedness(std::move(report_), wellFormed, reading, *text);
-  declared.placeElements(*document_, reading);
+  report = withWellFormedness(std::move(report), wellFormed, reading, *text);
+  declared.placeElements(*document, reading);
   // TinyXML's document keeps nothing of the text, so it goes before the tree is built: the
   // peak of a load is then the document with either the text or the tree, never all three.
   toRead->release();
   text->release();
+  return Loaded{std::move(report), std::move(document), root};
+}
+
+}  // namespace
+
+XmlSerializer::XmlSerializer() = default;
+
+XmlSerializer::~XmlSerializer() {
+  if (treeBuild_ != nullptr) treeBuild_->outlive();
+  XmlSerializer::reset();
+}
+
+std::string XmlSerializer::getName() const { return "tolv.data.dom.xml.tinyxml"; }
+
+Version XmlSerializer::getVersion() const {
+  return Version{TOLV_DATA_VERSION_MAJOR, TOLV_DATA_VERSION_MINOR, TOLV_DATA_VERSION_PATCH};
+}
+
+bool XmlSerializer::parse(const std::string& fileName, bool emitSignals) {
+  if (treeBuild_ != nullptr) return false;
+  if (document_) reset();
+  emitSignals_ = emitSignals;
+  PreparedText text;
+  WideEncoding encoding = WideEncoding::kNone;
+  LoadReport read = readFile(fileName, &text, &encoding);
+  if (read.status != LoadStatus::kLoaded) return refuse(std::move(read));
+  if (encoding == WideEncoding::kNone) {
+    Loaded loaded = loadText(&text, fileName.c_str());
+    return hold(std::move(loaded.report), std::move(loaded.document), loaded.root);
+  }
+  PreparedText transcoded;
+  LoadReport ready = transcodeWide(text.text(), text.size(), encoding, &transcoded);
+  if (ready.status != LoadStatus::kLoaded) return refuse(std::move(ready));
+  text.release();
+  transcoded.normalizeLineEnds();
+  Loaded loaded = loadText(&transcoded, fileName.c_str());
+  return hold(std::move(loaded.report), std::move(loaded.document), loaded.root);
+}
+
+bool XmlSerializer::parseData(const std::string& data, bool emitSignals) {
+  if (treeBuild_ != nullptr) return false;
+  if (document_) reset();
+  emitSignals_ = emitSignals;
+  PreparedText text;
+  const WideEncoding encoding = wideEncodingOf(data.data(), data.size());
+  if (encoding == WideEncoding::kNone) {
+    text.assign(data.data(), data.size());
+  } else {
+    LoadReport ready = transcodeWide(data.data(), data.size(), encoding, &text);
+    if (ready.status != LoadStatus::kLoaded) return refuse(std::move(ready));
+  }
+  Loaded loaded = loadText(&text, "data_to_parse");
+  return hold(std::move(loaded.report), std::move(loaded.document), loaded.root);
+}
+
+// The same as for a copied text, with the string itself as the text TinyXML reads; a wide
+// text goes once it is transcoded.
+bool XmlSerializer::parseData(std::string&& data, bool emitSignals) {
+  if (treeBuild_ != nullptr) return false;
+  const WideEncoding encoding = wideEncodingOf(data.data(), data.size());
+  if (document_) reset();
+  emitSignals_ = emitSignals;
+  PreparedText text;
+  if (encoding == WideEncoding::kNone) {
+    text.adopt(std::move(data));
+  } else {
+    const std::string wide = std::move(data);
+    LoadReport ready = transcodeWide(wide.data(), wide.size(), encoding, &text);
+    if (ready.status != LoadStatus::kLoaded) return refuse(std::move(ready));
+  }
+  Loaded loaded = loadText(&text, "data_to_parse");
+  return hold(std::move(loaded.report), std::move(loaded.document), loaded.root);
+}
+
+bool XmlSerializer::refuse(LoadReport report) {
+  reset();
+  report_ = std::move(report);
+  return false;
+}
+
+// Holds the document a load read and builds its tree, or refuses a load that read no root.
+bool XmlSerializer::hold(LoadReport report, SharedPtr<TiXmlDocument> document, TiXmlElement* root) {
+  if (root == nullptr) return refuse(std::move(report));
+  document_ = std::move(document);
+  rootElement_ = root;
+  report_ = std::move(report);
   documentNode_ = boost::make_shared<XmlNode>(rootElement_, document_, XmlNode::SerializerKey());
-  return buildTree();
+  return TreeBuild::run(*this);
 }
 
 void XmlSerializer::reset() {
-  if (slotEffects_ != nullptr) slotEffects_->stopped = true;
+  if (treeBuild_ != nullptr) treeBuild_->stop();
   // The tree goes first: its nodes hold shares of the document.
   rootElement_ = nullptr;
   documentNode_.reset();

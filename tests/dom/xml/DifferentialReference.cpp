@@ -70,7 +70,7 @@ std::string checkReading(const std::string& data, const TinyXmlReading& reading)
          (reading.readsUtf8() ? "UTF-8, expected its own choice" : "as it chooses, expected UTF-8");
 }
 
-void measure(const TiXmlNode& parent, int depth, WalkExtent* extent) {
+void measure(const TiXmlNode& parent, int depth, WalkFindings* extent) {
   for (const TiXmlElement* element = parent.FirstChildElement(); element != nullptr;
        element = element->NextSiblingElement()) {
     extent->depth = std::max(extent->depth, depth + 1);
@@ -83,7 +83,7 @@ void measure(const TiXmlNode& parent, int depth, WalkExtent* extent) {
   }
 }
 
-std::string describe(const WalkExtent& extent) {
+std::string describe(const WalkFindings& extent) {
   return "depth " + std::to_string(extent.depth) + ", " + std::to_string(extent.attributes) +
          " attributes";
 }
@@ -157,7 +157,7 @@ std::unique_ptr<Reference> makeReference(const std::string& data, Fill fill) {
   applyDeclarations(&unlimited);
   TinyXmlReading unlimitedReading(&unlimited);
   unlimitedReading.measure(INT_MAX, INT_MAX);
-  reference->walked = unlimitedReading.extent();
+  reference->walked = unlimitedReading.findings();
   const bool ready = reference->verdict == WalkVerdict::kReady;
   // A walk that stopped at a broken DOCTYPE measured nothing past it.
   if (reference->verdict != WalkVerdict::kUnterminatedDoctype &&
@@ -178,9 +178,9 @@ std::unique_ptr<Reference> makeReference(const std::string& data, Fill fill) {
 
 std::string checkExtent(const Reference& reference) {
   if (!reference.built) return std::string();
-  WalkExtent built;
+  WalkFindings built;
   measure(reference.document, 0, &built);
-  const WalkExtent& walked = reference.walked;
+  const WalkFindings& walked = reference.walked;
   const bool under = walked.depth < built.depth || walked.attributes < built.attributes;
   const bool over = walked.depth > built.depth || walked.attributes > built.attributes;
   if (under || (over && !reference.document.Error())) {

@@ -29,7 +29,7 @@ bool fillAsFile(PreparedText* text, const std::string& data);
 /// A text as TinyXML reads it on its own, and what the library must make of it.
 struct Reference {
   WalkVerdict verdict = WalkVerdict::kReady;
-  WalkExtent walked;  // by a walk without limits
+  WalkFindings walked;  // by a walk without limits
   TiXmlDocument document;
   bool built = false;
   bool expected = false;

@@ -127,6 +127,10 @@ class TOLV_DATA_EXPORT XmlNode : public INode {
    */
   virtual ~XmlNode();
 
+  /// The serializer's way in to a node it builds, to its children and its element. Defined
+  /// in the library's sources only: a client can name it, and do nothing with it.
+  class BuildAccess;
+
  protected:
   /// Makes a node over `element`, which must not be null and is not owned.
   explicit XmlNode(TiXmlElement* element);
@@ -144,8 +148,6 @@ class TOLV_DATA_EXPORT XmlNode : public INode {
   TiXmlElement* getXmlElem() const;
 
  private:
-  friend class XmlSerializer;
-
   const AttributeMap& filledAttributes() const;
   const AttributeMap& fillAttributes() const;
   const AttributeMap* claimFill() const;

@@ -19,8 +19,6 @@ namespace data {
 namespace dom {
 namespace xml {
 
-class PreparedText;
-
 /**
  * Loads XML documents with TinyXML and builds a tree of XmlNode from their elements.
  *
@@ -142,22 +140,19 @@ class TOLV_DATA_EXPORT XmlSerializer : public ISerializer {
   const LoadReport& getLoadReport() const;
 
  private:
-  struct SlotEffects;
+  // The tree build, the last step of a load, defined in the library's sources.
+  class TreeBuild;
 
-  bool load(PreparedText* text, const char* documentName);
   bool refuse(LoadReport report);
-  bool buildTree();
-  bool parseNode(const SharedPtr<XmlNode>& root, const SharedPtr<TiXmlDocument>& document,
-                 SlotEffects& effects);
-  bool notify(const SharedPtr<XmlNode>& node, const TiXmlElement& element, SlotEffects& effects);
+  bool hold(LoadReport report, SharedPtr<TiXmlDocument> document, TiXmlElement* root);
 
   SharedPtr<XmlNode> documentNode_;
   TiXmlElement* rootElement_ = nullptr;
   SharedPtr<TiXmlDocument> document_;
   bool emitSignals_ = false;
   LoadReport report_;
-  // What slots did to the tree build in progress; null when no build runs.
-  SlotEffects* slotEffects_ = nullptr;
+  // The tree build in progress, which slots may stop or outlive; null when none runs.
+  TreeBuild* treeBuild_ = nullptr;
 };
 
 }  // namespace xml

@@ -23,19 +23,19 @@ namespace {
  * The walk's steps below the level of nodes, as TinyXML 2.6 takes them (TiXmlBase's
  * SkipWhiteSpace, ReadName, ReadText, GetChar and GetEntity, and TiXmlAttribute::Parse):
  * white space, names, attribute values, text and the references in them, noting in the
- * extent what TinyXML reads otherwise than written. The walk (Walk.cpp) builds on them; they
+ * findings what TinyXML reads otherwise than written. The walk (Walk.cpp) builds on them; they
  * are inline so that its loops compile as one.
  */
 class CharacterSteps {
  protected:
   // `encoding`: how TinyXML reads the text so far.
-  CharacterSteps(char* text, WalkExtent* extent, Encoding encoding)
-      : text_(text), extent_(extent), encoding_(encoding) {}
+  CharacterSteps(char* text, WalkFindings* findings, TinyXmlEncoding encoding)
+      : text_(text), findings_(findings), encoding_(encoding) {}
 
   bool isWhiteSpace(char c) const { return classes_.isWhiteSpace(c); }
   bool isAlpha(char c) const { return classes_.isAlpha(c); }
   bool isNameChar(char c) const { return classes_.isNameChar(c); }
-  bool utf8() const { return encoding_ == Encoding::kUtf8; }
+  bool utf8() const { return encoding_ == TinyXmlEncoding::kUtf8; }
   std::size_t offset(const char* p) const { return static_cast<std::size_t>(p - text_); }
 
   // TiXmlBase::SkipWhiteSpace: white space and, in UTF-8, the byte-order marks it knows.
@@ -45,7 +45,7 @@ class CharacterSteps {
       // its first byte, tested before the encoding, rules most bytes out at once.
       if (isWhiteSpace(*p)) {
         ++p;
-      } else if (*p == kByteOrderMark[0] && encoding_ == Encoding::kUtf8 &&
+      } else if (*p == kByteOrderMark[0] && encoding_ == TinyXmlEncoding::kUtf8 &&
                  isByteOrderMarkLike(p)) {
         p += lengthOf(kByteOrderMark);
       } else {
@@ -141,8 +141,8 @@ class CharacterSteps {
   __attribute__((noinline)) const char* entity(const char* p, EncodingName* value) {
     const char* const next = skipEntity(p, value);
     if (next == p + 1) {
-      if (!inDeclaration_ && extent_->unexpandedOffset == WalkExtent::kNever) {
-        extent_->unexpandedOffset = offset(p);
+      if (!inDeclaration_ && findings_->unexpandedOffset == WalkFindings::kNever) {
+        findings_->unexpandedOffset = offset(p);
       }
     } else if (p[1] == '#') {
       noteCharacterReference(p, next);
@@ -155,24 +155,25 @@ class CharacterSteps {
   // hides text can hide markup too, in a declaration's values as well.
   void noteCharacterReference(const char* p, const char* next) {
     if (next == nullptr) {
-      extent_->unreadableReferenceOffset = offset(p);
+      findings_->unreadableReferenceOffset = offset(p);
       return;
     }
-    if (readsPastOtherBytes(p, next) && extent_->droppingReferenceOffset == WalkExtent::kNever) {
-      extent_->droppingReferenceOffset = offset(p);
+    if (readsPastOtherBytes(p, next) &&
+        findings_->droppingReferenceOffset == WalkFindings::kNever) {
+      findings_->droppingReferenceOffset = offset(p);
     }
     // Read byte by byte, a reference keeps only the low byte of its code; a declaration's
     // values are no part of the tree.
-    if (!utf8() && !inDeclaration_ && extent_->wideReferenceOffset == WalkExtent::kNever &&
+    if (!utf8() && !inDeclaration_ && findings_->wideReferenceOffset == WalkFindings::kNever &&
         exceedsOneByte(p, next)) {
-      extent_->wideReferenceOffset = offset(p);
+      findings_->wideReferenceOffset = offset(p);
     }
   }
 
   const ByteClasses& classes_ = ByteClasses::current();
   char* text_;
-  WalkExtent* extent_;
-  Encoding encoding_;
+  WalkFindings* findings_;
+  TinyXmlEncoding encoding_;
   // Inside the XML declaration, whose values are no part of the tree.
   bool inDeclaration_ = false;
 };

@@ -11,8 +11,9 @@ namespace data {
 namespace dom {
 namespace xml {
 
-/// How TinyXML reads a text: not yet decided, as UTF-8, or byte by byte.
-enum class Encoding { kUnknown, kUtf8, kLegacy };
+/// How TinyXML reads an 8-bit text, as its TiXmlEncoding says: not yet decided, as UTF-8, or
+/// byte by byte. (A text in UTF-16 or UTF-32, its WideEncoding, reaches TinyXML as UTF-8.)
+enum class TinyXmlEncoding { kUnknown, kUtf8, kLegacy };
 
 /**
  * The first characters of the value TinyXML reads for a declaration's encoding, as far as
@@ -36,12 +37,12 @@ class EncodingName {
     }
   }
   /// The choice TiXmlDocument::Parse makes after its first declaration.
-  Encoding encoding(const ByteClasses& classes) const {
+  TinyXmlEncoding encoding(const ByteClasses& classes) const {
     if (length_ == 0 || startsWithNoCase(chars_, "utf-8", classes) ||
         startsWithNoCase(chars_, "utf8", classes)) {
-      return Encoding::kUtf8;
+      return TinyXmlEncoding::kUtf8;
     }
-    return Encoding::kLegacy;
+    return TinyXmlEncoding::kLegacy;
   }
 
  private:

@@ -20,7 +20,7 @@ namespace xml {
 // white space in UTF-8 only, so a text that holds one is walked again.
 WalkVerdict TinyXmlReading::measure(int maxDepth, int maxAttributes) {
   const WalkVerdict verdict = walk(maxDepth, maxAttributes);
-  if (readsUtf8() || extent_.utf8From != WalkExtent::kNever || extent_.declaresLegacy) {
+  if (readsUtf8() || findings_.utf8From != WalkFindings::kNever || findings_.declaresLegacy) {
     return verdict;
   }
   const Utf8Form form = utf8FormOf(text_->text(), text_->size());
@@ -28,13 +28,13 @@ WalkVerdict TinyXmlReading::measure(int maxDepth, int maxAttributes) {
   foundUtf8_ = true;
   if (form == Utf8Form::kValidWithSkippedTriples) return walk(maxDepth, maxAttributes);
   // Read as UTF-8, every reference keeps its character.
-  extent_.utf8From = 0;
-  extent_.wideReferenceOffset = WalkExtent::kNever;
+  findings_.utf8From = 0;
+  findings_.wideReferenceOffset = WalkFindings::kNever;
   return verdict;
 }
 
 WalkVerdict TinyXmlReading::walk(int maxDepth, int maxAttributes) {
-  return walkAsTinyXml(text_->buffer(), maxDepth, maxAttributes, readsUtf8(), &extent_);
+  return walkAsTinyXml(text_->buffer(), maxDepth, maxAttributes, readsUtf8(), &findings_);
 }
 
 TinyXmlReading::Place TinyXmlReading::placeOf(std::size_t offset) const {
@@ -55,11 +55,11 @@ int TinyXmlReading::openElementsAt(std::size_t offset) {
   char* const cut = text_->buffer() + std::min(offset, text_->size());
   const char kept = *cut;
   *cut = '\0';
-  WalkExtent extent;
+  WalkFindings findings;
   walkAsTinyXml(text_->buffer(), std::numeric_limits<int>::max(), std::numeric_limits<int>::max(),
-                readsUtf8(), &extent);
+                readsUtf8(), &findings);
   *cut = kept;
-  return extent.openDepth;
+  return findings.openDepth;
 }
 
 // No count can pass the number of bytes, so only a longer text needs counting.

@@ -40,7 +40,7 @@ class TinyXmlReading {
   bool readsUtf8() const { return text_->isTranscoded() || foundUtf8_; }
 
   /// What the last measure() found.
-  const WalkExtent& extent() const { return extent_; }
+  const WalkFindings& findings() const { return findings_; }
   /// The text read.
   const PreparedText& text() const { return *text_; }
 
@@ -62,13 +62,13 @@ class TinyXmlReading {
    */
   bool countsWithin(std::size_t limit) const;
   /// The offset from which TinyXML counts a UTF-8 sequence as one column (see StampCount).
-  std::size_t utf8From() const { return readsUtf8() ? 0 : extent_.utf8From; }
+  std::size_t utf8From() const { return readsUtf8() ? 0 : findings_.utf8From; }
 
  private:
   WalkVerdict walk(int maxDepth, int maxAttributes);
 
   PreparedText* text_;
-  WalkExtent extent_;
+  WalkFindings findings_;
   // Found valid UTF-8 in a text that declares no encoding.
   bool foundUtf8_ = false;
 };

@@ -23,8 +23,8 @@ namespace {
 class Walk : private CharacterSteps {
  public:
   // `utf8`: TinyXML is told to read UTF-8.
-  Walk(char* text, int maxDepth, int maxAttributes, bool utf8, WalkExtent* extent)
-      : CharacterSteps(text, extent, utf8 ? Encoding::kUtf8 : Encoding::kUnknown),
+  Walk(char* text, int maxDepth, int maxAttributes, bool utf8, WalkFindings* findings)
+      : CharacterSteps(text, findings, utf8 ? TinyXmlEncoding::kUtf8 : TinyXmlEncoding::kUnknown),
         maxDepth_(maxDepth),
         maxAttributes_(maxAttributes) {}
 
@@ -32,12 +32,12 @@ class Walk : private CharacterSteps {
   // top-level nodes follow one another, white space between them, until one is no markup.
   WalkVerdict run() {
     const char* p = text_;
-    if (encoding_ == Encoding::kUtf8 || startsWith(p, kByteOrderMark)) {
-      encoding_ = Encoding::kUtf8;
-      extent_->utf8From = 0;
+    if (encoding_ == TinyXmlEncoding::kUtf8 || startsWith(p, kByteOrderMark)) {
+      encoding_ = TinyXmlEncoding::kUtf8;
+      findings_->utf8From = 0;
     }
     p = skipWhiteSpace(p);
-    extent_->blank = *p == '\0';
+    findings_->blank = *p == '\0';
     while (p != nullptr && *p == '<') {
       p = topLevelNode(p);
       if (p != nullptr) p = skipWhiteSpace(p);
@@ -79,11 +79,12 @@ class Walk : private CharacterSteps {
       if (!inProlog_) noteDropped(start);
       inProlog_ = false;
       p = elementTree(p);
-      if (p != nullptr && extent_->rootEnd == WalkExtent::kNever) extent_->rootEnd = offset(p);
+      if (p != nullptr && findings_->rootEnd == WalkFindings::kNever)
+        findings_->rootEnd = offset(p);
       return p;
     }
     if (kind == Kind::kDoctype && inProlog_) return doctype(p);
-    if (kind != Kind::kDeclaration || encoding_ != Encoding::kUnknown) {
+    if (kind != Kind::kDeclaration || encoding_ != TinyXmlEncoding::kUnknown) {
       p = leaf(kind, p);
       noteSplitInstruction(kind, start, p);
     } else {
@@ -91,8 +92,8 @@ class Walk : private CharacterSteps {
       EncodingName name;
       p = declaration(p, &name);
       encoding_ = name.encoding(classes_);
-      extent_->declaresLegacy = encoding_ == Encoding::kLegacy;
-      if (encoding_ == Encoding::kUtf8) extent_->utf8From = offset(start);
+      findings_->declaresLegacy = encoding_ == TinyXmlEncoding::kLegacy;
+      if (encoding_ == TinyXmlEncoding::kUtf8) findings_->utf8From = offset(start);
     }
     if (!isNoContent(kind, start, p)) noteDropped(start);
     return p;
@@ -118,7 +119,7 @@ class Walk : private CharacterSteps {
   }
 
   void noteDropped(const char* p) {
-    if (extent_->droppedOffset == WalkExtent::kNever) extent_->droppedOffset = offset(p);
+    if (findings_->droppedOffset == WalkFindings::kNever) findings_->droppedOffset = offset(p);
   }
 
   // A processing instruction that held a '>' (or lacks its '?'): TinyXML ends it there, and
@@ -126,14 +127,16 @@ class Walk : private CharacterSteps {
   void noteSplitInstruction(Kind kind, const char* start, const char* end) {
     if (kind != Kind::kUnknown || start[1] != '?' || end == nullptr || end[-2] == '?') return;
     const char* const next = skipWhiteSpace(end);
-    if (*next != '<' && *next != '\0' && extent_->splitInstructionOffset == WalkExtent::kNever) {
-      extent_->splitInstructionOffset = offset(start);
+    if (*next != '<' && *next != '\0' &&
+        findings_->splitInstructionOffset == WalkFindings::kNever) {
+      findings_->splitInstructionOffset = offset(start);
     }
   }
 
   // Everything that is not an element, which TinyXML reads without recursion:
   // TiXmlDeclaration::Parse, TiXmlComment::Parse, TiXmlText::Parse of a CDATA section and
-  // TiXmlUnknown::Parse (up to the first '>').
+  // TiXmlUnknown::Parse (up to the first '>'), which also reads a DOCTYPE past the prolog.
+  // Elements go to elementTree() and never come here.
   const char* leaf(Kind kind, const char* p) {
     switch (kind) {
       case Kind::kDeclaration:
@@ -144,16 +147,19 @@ class Walk : private CharacterSteps {
         const char* end = pastEnd(p + lengthOf(kCdataStart), kCdataEnd);
         return end != nullptr && *end != '\0' ? end : nullptr;
       }
-      default:
-        return after(std::strchr(p + 1, '>'), 1);
+      case Kind::kDoctype:
+      case Kind::kUnknown:
+      case Kind::kElement:
+        break;
     }
+    return after(std::strchr(p + 1, '>'), 1);
   }
 
   // TiXmlElement::Parse and ReadValue: an element with everything inside it, one depth
   // counter standing for their recursion. An element counts at its own level whether or not
   // it has content.
   const char* elementTree(const char* p) {
-    extent_->depth = std::max(extent_->depth, 1);
+    findings_->depth = std::max(findings_->depth, 1);
     bool opened = false;
     if (maxDepth_ < 1) return stop(WalkVerdict::kTooDeep, p);
     p = startTag(p, &opened);
@@ -170,13 +176,13 @@ class Walk : private CharacterSteps {
       } else if (const Kind kind = identify(p); kind != Kind::kElement) {
         p = contentLeaf(kind, p);
       } else {
-        extent_->depth = std::max(extent_->depth, depth + 1);
+        findings_->depth = std::max(findings_->depth, depth + 1);
         if (depth == maxDepth_) return stop(WalkVerdict::kTooDeep, p);
         p = startTag(p, &opened);
         if (opened) ++depth;
       }
     }
-    if (p == nullptr) extent_->openDepth = depth;
+    if (p == nullptr) findings_->openDepth = depth;
     return p;
   }
 
@@ -194,7 +200,7 @@ class Walk : private CharacterSteps {
   // `at` is the '<' of the element or DOCTYPE that ends the walk.
   const char* stop(WalkVerdict verdict, const char* at) {
     verdict_ = verdict;
-    extent_->stopOffset = static_cast<std::size_t>(at - text_);
+    findings_->stopOffset = static_cast<std::size_t>(at - text_);
     return nullptr;
   }
 
@@ -204,7 +210,7 @@ class Walk : private CharacterSteps {
     const char* const tag = p;
     int attributes = 0;
     p = attributesToTagEnd(readName(skipWhiteSpace(p + 1)), opened, &attributes);
-    extent_->attributes = std::max(extent_->attributes, attributes);
+    findings_->attributes = std::max(findings_->attributes, attributes);
     return attributes > maxAttributes_ ? stop(WalkVerdict::kTooManyAttributes, tag) : p;
   }
 
@@ -282,9 +288,9 @@ class Walk : private CharacterSteps {
 }  // namespace
 
 WalkVerdict walkAsTinyXml(char* text, int maxDepth, int maxAttributes, bool utf8,
-                          WalkExtent* extent) {
-  *extent = WalkExtent();
-  return Walk(text, maxDepth, maxAttributes, utf8, extent).run();
+                          WalkFindings* findings) {
+  *findings = WalkFindings();
+  return Walk(text, maxDepth, maxAttributes, utf8, findings).run();
 }
 
 }  // namespace xml

@@ -16,10 +16,11 @@ enum class WalkVerdict {
   kUnterminatedDoctype,  ///< The DOCTYPE's internal subset or a literal in it never ends.
 };
 
-/// How far a walk got: the deepest element it met (counting the element itself, open or
-/// empty) and the most attributes on one element, up to just past a limit. The tests hold
-/// them against the document TinyXML builds.
-struct WalkExtent {
+/// What a walk found: how far the text goes, in the deepest element it met (counting the
+/// element itself, open or empty) and the most attributes on one element, up to just past a
+/// limit, which the tests hold against the document TinyXML builds; and where TinyXML will
+/// read otherwise than written, drop content or stop, for the load report.
+struct WalkFindings {
   /// No offset.
   static constexpr std::size_t kNever = static_cast<std::size_t>(-1);
 
@@ -68,14 +69,14 @@ struct WalkExtent {
 
 /**
  * Walks the NUL-terminated `text`, followed by at least 16 NUL bytes of padding, once the way
- * TinyXML 2.6 will read it, without recursion or allocation, and measures into `extent`, from
+ * TinyXML 2.6 will read it, without recursion or allocation, and records in `findings`, from
  * scratch, what TinyXML's recursion and attribute handling would cost; `utf8`: TinyXML is told to
  * read UTF-8. It stops at the first element past `maxDepth` or with more than `maxAttributes`. It
  * blanks a DOCTYPE's internal subset, which TinyXML cannot read past, keeping every line break so
  * that TinyXML's line and column numbers stay those of the original text.
  */
 WalkVerdict walkAsTinyXml(char* text, int maxDepth, int maxAttributes, bool utf8,
-                          WalkExtent* extent);
+                          WalkFindings* findings);
 
 }  // namespace xml
 }  // namespace dom

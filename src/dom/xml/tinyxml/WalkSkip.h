@@ -3,9 +3,6 @@
 
 #include "PreparedText.h"
 
-class TiXmlDocument;
-class TiXmlElement;
-
 namespace tolv {
 namespace data {
 namespace dom {
@@ -17,14 +14,6 @@ namespace xml {
  * texts are counted; for any other the answer is false.
  */
 bool walkCannotRefuse(const PreparedText& text, int maxDepth, int maxAttributes);
-
-/**
- * Whether TinyXML read the whole text into `document`, whose root is `root`, and kept none of
- * it out of the tree: the parse ended at the text's end (`end`, what Parse() returned), the
- * document holds declarations and comments, the root and comments after it, and no node
- * anywhere is unknown to TinyXML.
- */
-bool nothingLeftOut(const TiXmlDocument& document, const TiXmlElement& root, const char* end);
 
 }  // namespace xml
 }  // namespace dom

@@ -29,6 +29,19 @@ inline bool startsWith(const char* p, const char (&prefix)[Size]) {
 }
 
 /**
+ * startsWith for a prefix longer than the padding: compared 16 bytes at a time, each block
+ * only once the one before matched, so that no load starts past the text's NUL.
+ */
+template <std::size_t Size>
+inline bool startsWithLong(const char* p, const char (&prefix)[Size]) {
+  for (std::size_t at = 0; at + 1 < Size; at += 16) {
+    const std::size_t length = Size - 1 - at < 16 ? Size - 1 - at : 16;
+    if (std::memcmp(p + at, prefix + at, length) != 0) return false;
+  }
+  return true;
+}
+
+/**
  * Past the run at `p` of plain ASCII bytes other than `a`, `b` and `c`, 16 at a time: the
  * check needs to look at each of those and at every other byte one by one. The text's NUL
  * padding stops every run, so the loads stay inside the buffer.

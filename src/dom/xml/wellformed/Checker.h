@@ -118,8 +118,23 @@ class Checker {
   bool checkRepeatedAttributes();
   bool fastStartTag(bool* empty);
   bool fastEndTag();
-  void noteAttribute(const NameRef& name);
-  void clearAttributes();
+  // Two bits of a word for each name, which only a repeated name or a rare coincidence finds
+  // set already; inline, as every attribute of every tag passes here.
+  static std::uint64_t attributeBits(const NameRef& name) {
+    const std::uint64_t mixed = std::uint64_t{name.key} * 0x9E3779B97F4A7C15u;
+    return std::uint64_t{1} << (mixed >> 58) | std::uint64_t{1} << (mixed >> 52 & 63);
+  }
+  void noteAttribute(const NameRef& name) {
+    attributeNames_.push(name);
+    const std::uint64_t bits = attributeBits(name);
+    attributeMaybeRepeated_ = attributeMaybeRepeated_ || (attributeBloom_ & bits) == bits;
+    attributeBloom_ |= bits;
+  }
+  void clearAttributes() {
+    attributeNames_.clear();
+    attributeBloom_ = 0;
+    attributeMaybeRepeated_ = false;
+  }
   bool keysRepeat() const;
   bool failRepeated(const NameRef& name);
 

@@ -27,9 +27,10 @@ bool Checker::element() {
   if (!startTag(&empty)) return false;
   while (!openElements_.empty()) {
     if (!characterData()) return false;
-    // A start tag with an ASCII name is the commonest turn, and goes first.
+    // A start tag with an ASCII name is the commonest turn, and goes first, straight to the
+    // loops that read the common tag.
     const bool read = *p_ == '<' && isAsciiNameStart(static_cast<unsigned char>(p_[1]))
-                          ? startTag(&empty)
+                          ? (fastStartTag(&empty) ? !fault_.found() : startTag(&empty))
                           : otherContent(&empty);
     if (!read) return false;
   }
@@ -193,6 +194,11 @@ bool Checker::endTag() {
 
 // CharData ::= [^<&]* - ([^<&]* ']]>' [^<&]*), up to the '<', '&' or NUL that ends it.
 bool Checker::characterData() {
+  // Most text between tags is a line end and an indent: crossed byte by byte, as it is short.
+  const char* p = p_;
+  while (isSpace(*p)) ++p;
+  p_ = p;
+  if (*p == '<') return true;
   for (;;) {
     p_ = skipPlainRun(p_, '<', '&', ']');
     const char c = *p_;

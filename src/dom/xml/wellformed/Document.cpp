@@ -72,7 +72,19 @@ bool Checker::document() {
 }
 
 // XMLDecl ::= '<?xml' VersionInfo EncodingDecl? SDDecl? S? '?>', each part after white space.
+// The two declarations most documents open with are taken whole: they leave the version 1.0,
+// the text UTF-8 and standalone unsaid, as the defaults are.
 bool Checker::xmlDeclaration() {
+  static constexpr char kUtf8[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+  static constexpr char kBare[] = "<?xml version=\"1.0\"?>";
+  if (startsWithLong(p_, kUtf8)) {
+    p_ += sizeof kUtf8 - 1;
+    return true;
+  }
+  if (startsWithLong(p_, kBare)) {
+    p_ += sizeof kBare - 1;
+    return true;
+  }
   p_ += 5;
   bool spaced = skipSpace();
   const char* at = p_;

@@ -14,10 +14,24 @@ namespace wellformed {
 namespace {
 
 // PubidChar ::= #x20 | #xD | #xA | [a-zA-Z0-9] | [-'()+,./:=?;!*#@$_%]
-bool isPublicIdChar(char c) {
+constexpr bool isPublicIdByte(unsigned char c) {
+  constexpr char kMarks[] = "-'()+,./:=?;!*#@$_%";
+  bool mark = false;
+  for (const char m : kMarks) mark = mark || (c != 0 && c == static_cast<unsigned char>(m));
   return c == ' ' || c == '\r' || c == '\n' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-         (c >= '0' && c <= '9') || (c != '\0' && std::strchr("-'()+,./:=?;!*#@$_%", c) != nullptr);
+         (c >= '0' && c <= '9') || mark;
 }
+
+// A table, as every byte of a public identifier is looked up.
+struct PublicIdBytes {
+  bool of[256] = {};
+  constexpr PublicIdBytes() {
+    for (unsigned c = 0; c < 256; ++c) of[c] = isPublicIdByte(static_cast<unsigned char>(c));
+  }
+};
+constexpr PublicIdBytes kPublicIdBytes{};
+
+bool isPublicIdChar(char c) { return kPublicIdBytes.of[static_cast<unsigned char>(c)]; }
 
 }  // namespace
 
