@@ -60,8 +60,6 @@ option(TOLV_DATA_PORTABLE "Build the walk and its count without their SSE2 and g
 if(TOLV_DATA_PORTABLE)
   target_compile_definitions(tolv_data_pre_parse PRIVATE TOLV_DATA_PORTABLE)
 endif()
-# The name the pre-parse code had before, which the benchmarks' CMakeLists.txt still links.
-add_library(tolv_data_prepared_text ALIAS tolv_data_pre_parse)
 
 if(TOLV_DATA_BUILD_TESTS OR TOLV_DATA_FUZZ)
   tolv_data_add_internal(tolv_data_differential_check
