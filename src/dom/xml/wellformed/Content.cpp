@@ -127,10 +127,10 @@ bool Checker::attributeValue(ReferenceSite site) {
   }
 }
 
-// WFC Unique Att Spec. The first name in the tag that repeats an earlier one is named. A few
-// names are compared pair by pair; many are told apart by sorting their hashes first, and a
-// tag that does repeat one is then read in order against a set, so that no tag costs more
-// than n log n, however many attributes it holds.
+// No attribute name may stand twice in one tag; the first name in the tag that repeats an
+// earlier one is named. A few names are compared pair by pair; many are told apart by sorting
+// their hashes first, and a tag that does repeat one is then read in order against a set, so
+// that no tag costs more than n log n, however many attributes it holds.
 bool Checker::checkRepeatedAttributes() {
   const NameList& names = attributeNames_;
   if (names.size() > kComparedPairwise) {
