@@ -238,25 +238,12 @@ const char* EntityExpansion::contentReference(const char* p, const char* end, Op
     put(p, static_cast<std::size_t>(semicolon + 1 - p));
     return semicolon + 1;
   }
-  changed_ = true;
-  const std::size_t savedOrigin = origin_;
-  if (!enter(name, p)) return end;
-  // The first pass charges every reference its own length too, so that references to
-  // entities that write little or nothing still count: the second pass visits each of them.
-  if (counting_) grow(static_cast<std::size_t>(semicolon + 1 - p));
-  const auto counted = contentSizes_.find(name);
-  if (counting_ && counted != contentSizes_.end()) {
-    grow(counted->second);
-  } else {
-    const std::size_t before = written_;
+  return replace(name, p, semicolon, end, &contentSizes_, [&] {
     OpenElements inner;
     const std::string& text = entity->replacement;
     content(text.data(), text.data() + text.size(), &inner);
     if (!inner.empty()) failUnbalanced("<" + inner.back() + "> is not closed within it");
-    if (counting_) contentSizes_[name] = written_ - before;
-  }
-  leave(savedOrigin);
-  return semicolon + 1;
+  });
 }
 
 bool EntityExpansion::enter(const std::string& name, const char* reference) {

@@ -68,6 +68,10 @@ class EntityExpansion {
   void failUnbalanced(const std::string& why);
   bool enter(const std::string& name, const char* reference);
   void leave(std::size_t savedOrigin);
+  template <typename Write>
+  const char* replace(const std::string& name, const char* reference, const char* semicolon,
+                      const char* end, std::unordered_map<std::string, std::size_t>* sizes,
+                      Write write);
   // Most bytes written are those of the text that follow the bytes still pending.
   void put(const char* p, std::size_t length) {
     if (p == pendingTo_ && pendingFrom_ != nullptr && origin_ == InternalSubset::kNever &&
@@ -114,6 +118,31 @@ class EntityExpansion {
   std::string refusalDescription_;
   std::size_t refusalOffset_ = 0;
 };
+
+// Replaces the reference to the entity `name`, from `reference` to its `semicolon`: `write`
+// writes its replacement text where it stands. The first pass keeps in `sizes` what each
+// entity wrote and charges every reference its own length too, so that references to
+// entities that write little or nothing still count: the second pass visits each of them.
+template <typename Write>
+const char* EntityExpansion::replace(const std::string& name, const char* reference,
+                                     const char* semicolon, const char* end,
+                                     std::unordered_map<std::string, std::size_t>* sizes,
+                                     Write write) {
+  changed_ = true;
+  const std::size_t savedOrigin = origin_;
+  if (!enter(name, reference)) return end;
+  if (counting_) grow(static_cast<std::size_t>(semicolon + 1 - reference));
+  const auto counted = sizes->find(name);
+  if (counting_ && counted != sizes->end()) {
+    grow(counted->second);
+  } else {
+    const std::size_t before = written_;
+    write();
+    if (counting_) (*sizes)[name] = written_ - before;
+  }
+  leave(savedOrigin);
+  return semicolon + 1;
+}
 
 }  // namespace xml
 }  // namespace dom

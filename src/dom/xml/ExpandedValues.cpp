@@ -164,23 +164,10 @@ const char* EntityExpansion::valueReference(const char* p, const char* end, char
     put(p, static_cast<std::size_t>(semicolon + 1 - p));
     return semicolon + 1;
   }
-  changed_ = true;
-  const std::size_t savedOrigin = origin_;
-  if (!enter(name, p)) return end;
-  // The first pass charges every reference its own length too, so that references to
-  // entities that write little or nothing still count: the second pass visits each of them.
-  if (counting_) grow(static_cast<std::size_t>(semicolon + 1 - p));
-  const auto counted = valueSizes_.find(name);
-  if (counting_ && counted != valueSizes_.end()) {
-    grow(counted->second);
-  } else {
-    const std::size_t before = written_;
+  return replace(name, p, semicolon, end, &valueSizes_, [&] {
     const std::string& text = entity->replacement;
     valueBytes(text.data(), text.data() + text.size(), quote, ValueSource::kEntity);
-    if (counting_) valueSizes_[name] = written_ - before;
-  }
-  leave(savedOrigin);
-  return semicolon + 1;
+  });
 }
 
 }  // namespace xml
