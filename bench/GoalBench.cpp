@@ -32,12 +32,16 @@
 #include "BenchInputs.h"
 #include "GoalCycles.h"
 #include "GoalTable.h"
+#include "PairedRounds.h"
 #include "TreeReading.h"
 
 namespace {
 
+using tolv::bench::cells;
 using tolv::bench::CycleGoal;
 using tolv::bench::Cycles;
+using tolv::bench::Figure;
+using tolv::bench::fixed;
 using tolv::bench::GoalInput;
 using tolv::bench::kNoTarget;
 using tolv::bench::LibraryLoad;
@@ -59,78 +63,9 @@ struct Options {
   std::vector<std::string> files;
 };
 
-double threadSeconds() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
-}
-
-void trimHeap() {
-#ifdef TOLV_DATA_BENCH_HEAP
-  malloc_trim(0);
-#endif
-}
-
-double timeCycles(const Cycle& cycle, int cycles) {
-  trimHeap();
-  const double start = threadSeconds();
-  for (int i = 0; i < cycles; ++i) cycle();
-  return threadSeconds() - start;
-}
-
-// Cycles of `cycle` that take about `seconds`, at least one.
-int cyclesFor(const Cycle& cycle, double seconds) {
-  cycle();
-  const double once = timeCycles(cycle, 1);
-  return std::max(1, static_cast<int>(seconds / std::max(once, 1e-7)));
-}
-
-struct Figure {
-  double median = 0;
-  double low = 0;
-  double high = 0;
-};
-
-// Ratios of `subject` to `baseline` over paired rounds.
-Figure pairedRatio(const Cycle& subject, const Cycle& baseline, const Options& options) {
-  const int cycles = cyclesFor(baseline, options.smoke ? 0.001 : 0.05);
-  std::vector<double> ratios;
-  for (int round = 0; round < options.rounds; ++round) {
-    double subjectTime = 0;
-    double baselineTime = 0;
-    if (round % 2 == 0) {
-      subjectTime = timeCycles(subject, cycles);
-      baselineTime = timeCycles(baseline, cycles);
-    } else {
-      baselineTime = timeCycles(baseline, cycles);
-      subjectTime = timeCycles(subject, cycles);
-    }
-    ratios.push_back(subjectTime / std::max(baselineTime, 1e-9));
-  }
-  std::sort(ratios.begin(), ratios.end());
-  return Figure{ratios[ratios.size() / 2], ratios.front(), ratios.back()};
-}
-
-std::string fixed(double value) {
-  std::ostringstream out;
-  out << std::fixed << std::setprecision(2) << value;
-  return out.str();
-}
-
-std::string verdict(double target, double median) {
-  if (target == kNoTarget) return "for scale";
-  if (median <= target) return "met";
-  std::ostringstream out;
-  out << "missed by " << std::fixed << std::setprecision(0) << 100 * (median / target - 1) + 0.5
-      << "%";
-  return out.str();
-}
-
-// The four cells of one goal: target, median, spread and verdict.
-std::string cells(double target, const Figure& figure) {
-  return (target == kNoTarget ? std::string("-") : fixed(target)) + " | " + fixed(figure.median) +
-         " | " + fixed(figure.low) + " - " + fixed(figure.high) + " | " +
-         verdict(target, figure.median);
+// Ratios of `subject` to `baseline` over the options' paired rounds.
+Figure paired(const Cycle& subject, const Cycle& baseline, const Options& options) {
+  return tolv::bench::pairedRatio(subject, baseline, options.rounds, options.smoke ? 0.001 : 0.05);
 }
 
 std::string readWhole(const std::string& file) {
@@ -183,10 +118,10 @@ void cycleRow(const CycleGoal& goal, const std::string& name, const Texts& texts
               const Options& options) {
   Cycles cycles;
   const bool fresh = goal.input == GoalInput::kSmallNew;
-  const Figure load = pairedRatio(cycles.library(texts, LibraryLoad{false, fresh, Notify::kOff}),
-                                  cycles.tinyXml(texts, false), options);
-  const Figure read = pairedRatio(cycles.library(texts, LibraryLoad{true, fresh, Notify::kOff}),
-                                  cycles.tinyXml(texts, true), options);
+  const Figure load = paired(cycles.library(texts, LibraryLoad{false, fresh, Notify::kOff}),
+                             cycles.tinyXml(texts, false), options);
+  const Figure read = paired(cycles.library(texts, LibraryLoad{true, fresh, Notify::kOff}),
+                             cycles.tinyXml(texts, true), options);
   std::cout << "| " << name << " / TinyXML | " << cells(goal.loadTarget, load) << " | "
             << cells(goal.readTarget, read) << " |\n";
 }
@@ -211,8 +146,7 @@ void timedCycleGoals(const GoalTexts& inputs, const Options& options) {
 
 void mapFloorRow(const std::string& name, const Texts& texts, const Options& options) {
   const Cycles cycles;
-  const Figure figure =
-      pairedRatio(cycles.tinyXmlWithMaps(texts), cycles.tinyXml(texts, true), options);
+  const Figure figure = paired(cycles.tinyXmlWithMaps(texts), cycles.tinyXml(texts, true), options);
   std::cout << "| " << name << " | - | " << fixed(figure.median) << " | " << fixed(figure.low)
             << " - " << fixed(figure.high) << " | for scale |\n";
 }
@@ -233,6 +167,33 @@ void mapFloors(const GoalTexts& inputs, const Options& options) {
       for (const std::string& file : options.files) {
         mapFloorRow(goal.name + " " + baseName(file), textsOf({readWhole(file)}), options);
       }
+    }
+  }
+}
+
+void checkRow(const std::string& name, const Texts& texts, const Options& options) {
+  Cycles cycles;
+  const Figure ratio = paired(cycles.wellFormedCheck(texts), cycles.tinyXml(texts, false), options);
+  const Figure added{ratio.median - 1, ratio.low - 1, ratio.high - 1};
+  std::cout << "| " << name << " | " << cells(tolv::bench::wellFormedCheckTarget(), added)
+            << " |\n";
+}
+
+// What the check for XML's rules adds to a load, on every input of the cycle goals (a new
+// serializer changes nothing the check does).
+void wellFormedCheckCost(const GoalTexts& inputs, const Options& options) {
+  std::cout << "\nThe check of the text for XML's rules: TinyXML's Parse and delete, each text "
+               "checked first as a load checks it, against the same without the check; the "
+               "figure is the time the check adds, in TinyXML's time.\n\n"
+            << "| input | target | median | spread | verdict |\n|---|---:|---:|---:|---|\n";
+  for (const CycleGoal& goal : tolv::bench::cycleGoals()) {
+    if (goal.input == GoalInput::kSmallNew) continue;
+    if (goal.input != GoalInput::kRealFile) {
+      checkRow(goal.name, inputs.of(goal.input), options);
+      continue;
+    }
+    for (const std::string& file : options.files) {
+      checkRow(goal.name + " " + baseName(file), textsOf({readWhole(file)}), options);
     }
   }
 }
@@ -262,7 +223,7 @@ void timedSlotGoals(const GoalTexts& inputs, const Options& options) {
         goal.kind == SlotGoalKind::kBareByValue || goal.kind == SlotGoalKind::kBareByConstRef;
     const Cycle subject = bare ? cycles.loadThenBareSignals(texts, notify)
                                : cycles.library(texts, LibraryLoad{false, false, notify});
-    const Figure figure = pairedRatio(subject, cycles.library(texts, LibraryLoad{}), options);
+    const Figure figure = paired(subject, cycles.library(texts, LibraryLoad{}), options);
     std::cout << "| " << goal.name << " / off | " << cells(goal.target, figure) << " |\n";
   }
 }
@@ -379,6 +340,8 @@ void listGoals() {
     std::cout << "| " << goal.name << " / TinyXML | " << target(goal.loadTarget) << " | "
               << target(goal.readTarget) << " |\n";
   }
+  std::cout << "\n| the check for XML's rules alone / TinyXML's load, every input | "
+            << fixed(tolv::bench::wellFormedCheckTarget()) << " |\n";
   std::cout << "\n| goal | load: target | every map read: target |\n|---|---:|---:|\n";
   for (const PeakGoal& goal : tolv::bench::peakGoals()) {
     std::cout << "| peak memory, " << goal.name << " | " << target(goal.loadTarget) << " | "
@@ -433,6 +396,7 @@ int main(int argc, char** argv) {
     const GoalTexts inputs(options.inputBytes);
     timedCycleGoals(inputs, options);
     mapFloors(inputs, options);
+    wellFormedCheckCost(inputs, options);
     timedSlotGoals(inputs, options);
   }
   char self[4096] = {};

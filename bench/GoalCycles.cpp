@@ -15,6 +15,7 @@
 #include "PreparedText.h"
 #include "TreeReading.h"
 #include "tinyxml/TinyXmlReading.h"
+#include "wellformed/WellFormedCheck.h"
 
 namespace tolv {
 namespace bench {
@@ -109,6 +110,12 @@ struct Cycles::BareSignals {
   }
 };
 
+// The texts as a load hands them to the check, made once.
+struct Cycles::CheckedTexts {
+  std::vector<std::unique_ptr<PreparedText>> texts;
+  std::size_t faults = 0;
+};
+
 std::vector<std::unique_ptr<AttributeMap>> mapsOf(const TiXmlElement& root) {
   std::vector<std::unique_ptr<AttributeMap>> maps;
   std::vector<const TiXmlAttribute*> scratch;
@@ -195,6 +202,23 @@ Cycle Cycles::loadThenBareSignals(const Texts& texts, Notify slots) {
   return [load, bare] {
     load();
     bare->fire();
+  };
+}
+
+Cycle Cycles::wellFormedCheck(const Texts& texts) {
+  checked_.push_back(std::make_unique<CheckedTexts>());
+  CheckedTexts* const checked = checked_.back().get();
+  for (const std::string& text : texts.library) {
+    checked->texts.push_back(std::make_unique<PreparedText>());
+    checked->texts.back()->assign(text.data(), text.size());
+  }
+  return [checked, &texts] {
+    for (std::size_t i = 0; i < texts.tinyXml.size(); ++i) {
+      checked->faults += data::dom::xml::checkWellFormed(*checked->texts[i]).found() ? 1u : 0u;
+      auto* const document = new TiXmlDocument();
+      document->Parse(texts.tinyXml[i].c_str(), nullptr, TIXML_DEFAULT_ENCODING);
+      delete document;
+    }
   };
 }
 

@@ -66,12 +66,18 @@ class Cycles {
   /// serializer's signal types with its slots connected as it connects them, firing the
   /// calls a load with notifications fires: the floor of notifications through those types.
   Cycle loadThenBareSignals(const Texts& texts, Notify slots);
+  /// TinyXML's Parse and delete of every text, each preceded by the check of the text for
+  /// XML's rules, as a load runs it: against tinyXml(), what the check adds to a load, with
+  /// the caches and the branch predictor shared as in a load.
+  Cycle wellFormedCheck(const Texts& texts);
 
  private:
   struct Subject;
   struct BareSignals;
+  struct CheckedTexts;
   std::vector<std::unique_ptr<Subject>> subjects_;
   std::vector<std::unique_ptr<BareSignals>> signals_;
+  std::vector<std::unique_ptr<CheckedTexts>> checked_;
 };
 
 }  // namespace bench
