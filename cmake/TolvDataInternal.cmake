@@ -4,7 +4,9 @@
 #                                 PreparedText.cpp), the transcoding of UTF-16 and UTF-32
 #                                 (Transcoding.cpp), the copy with a DOCTYPE's declarations
 #                                 applied (InternalSubset.cpp, EntityExpansion.cpp,
-#                                 ExpandedValues.cpp, ExpandedPlaces.cpp) and the code that
+#                                 ExpandedValues.cpp, ExpandedPlaces.cpp), the places of
+#                                 elements counted from their tags (ElementPlaces.cpp), the
+#                                 check for XML's rules (wellformed/) and the code that
 #                                 mirrors TinyXML's reading (tinyxml/: the pre-parse walk, the
 #                                 line and column count), linked by the library, the tests that
 #                                 look inside them, the fuzz targets and the benchmarks; include
@@ -29,6 +31,7 @@ function(tolv_data_add_internal name)
 endfunction()
 
 tolv_data_add_internal(tolv_data_pre_parse
+  "${PROJECT_SOURCE_DIR}/src/dom/xml/ElementPlaces.cpp"
   "${PROJECT_SOURCE_DIR}/src/dom/xml/EntityExpansion.cpp"
   "${PROJECT_SOURCE_DIR}/src/dom/xml/ExpandedPlaces.cpp"
   "${PROJECT_SOURCE_DIR}/src/dom/xml/ExpandedValues.cpp"

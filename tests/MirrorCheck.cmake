@@ -1,6 +1,6 @@
 # Fails when the code that mirrors TinyXML's reading (src/dom/xml/tinyxml/) is included by
-# anything of the XML back-end but the serializer, its load reports and the placing of the copy
-# with a DOCTYPE's declarations applied, when it includes anything of the back-end but the text
+# anything of the XML back-end but the serializer, its load reports, the placing of the copy
+# with a DOCTYPE's declarations applied and that of elements from their tags, when it includes anything of the back-end but the text
 # buffer it reads and the choice of fast paths (a public header among them), and when a folder
 # holds nothing to check.
 #   cmake -DROOT=... -P MirrorCheck.cmake
@@ -9,7 +9,8 @@ set(mirror "${ROOT}/src/dom/xml/tinyxml")
 set(backend "${ROOT}/src/dom/xml")
 # The back-end's files that may include the mirror.
 set(includers XmlSerializer.cpp LoadReporting.h LoadReporting.cpp MalformedDetail.h
-  MalformedDetail.cpp DeclaredText.h DeclaredText.cpp ExpandedPlaces.cpp WellFormedReport.h
+  MalformedDetail.cpp DeclaredText.h DeclaredText.cpp ExpandedPlaces.cpp ElementPlaces.cpp
+  WellFormedReport.h
   WellFormedReport.cpp)
 # What the mirror may include of the back-end beside its own files.
 set(beneath PreparedText.h FastPaths.h)

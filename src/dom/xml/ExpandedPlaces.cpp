@@ -4,36 +4,13 @@
 
 #include <algorithm>
 
+#include "ElementPlaces.h"
 #include "tinyxml/StampCount.h"
 
 namespace tolv {
 namespace data {
 namespace dom {
 namespace xml {
-namespace {
-
-// TinyXML keeps a node's place in a protected member of TiXmlBase, which it sets while it
-// parses; a member pointer taken through a derived class reaches it.
-struct PlaceAccess : TiXmlBase {
-  static TiXmlCursor TiXmlBase::*member() { return &PlaceAccess::location; }
-};
-
-// The element after `node` in document order, depth first, or null.
-TiXmlElement* nextElement(TiXmlNode* node) {
-  for (TiXmlNode* child = node->FirstChild(); child != nullptr; child = child->NextSibling()) {
-    if (child->ToElement() != nullptr) return child->ToElement();
-  }
-  for (; node != nullptr; node = node->Parent()) {
-    for (TiXmlNode* sibling = node->NextSibling(); sibling != nullptr;
-         sibling = sibling->NextSibling()) {
-      if (sibling->ToElement() != nullptr) return sibling->ToElement();
-    }
-  }
-  return nullptr;
-}
-
-}  // namespace
-
 void ExpandedPlaces::copied(std::size_t copyOffset, std::size_t original) {
   if (!segments_.empty()) {
     const Segment& last = segments_.back();
@@ -88,11 +65,10 @@ void ExpandedPlaces::placeElements(TiXmlDocument& document, const char* copy, co
                                    std::size_t utf8From) const {
   StampCount inCopy(copy, utf8From);
   StampCount inOriginal(original, utf8From);
-  const auto location = PlaceAccess::member();
   std::size_t hint = 0;
   for (TiXmlElement* element = nextElement(&document); element != nullptr;
        element = nextElement(element)) {
-    TiXmlCursor& place = element->*location;
+    TiXmlCursor& place = placeOf(*element);
     const std::size_t from = inCopy.offset();
     const std::size_t fromLine = inCopy.line();
     const std::size_t fromColumn = inCopy.column();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "DeclaredText.h"
+#include "ElementPlaces.h"
 #include "FileReading.h"
 #include "LoadLimits.h"
 #include "LoadReporting.h"
@@ -50,6 +51,44 @@ struct Loaded {
   TiXmlElement* root = nullptr;
 };
 
+// TinyXML's Parse of a text, where it stopped, and the root element it read, if any.
+struct Parsed {
+  SharedPtr<TiXmlDocument> document;
+  TiXmlElement* root = nullptr;
+  const char* end = nullptr;
+};
+
+// TinyXML counts the places of its nodes byte by byte as it parses, a fifth of its time; with
+// `countPlaces` false it counts none (a tab size of 0).
+Parsed parseWithTinyXml(const PreparedText& text, const TinyXmlReading& reading,
+                        const char* documentName, bool countPlaces) {
+  Parsed parsed;
+  parsed.document = boost::make_shared<TiXmlDocument>(documentName);
+  parsed.document->SetTabSize(countPlaces ? 1 : 0);
+  parsed.end = parsed.document->Parse(
+      text.text(), nullptr, reading.readsUtf8() ? TIXML_ENCODING_UTF8 : TIXML_DEFAULT_ENCODING);
+  parsed.root = parsed.document->Error() ? nullptr : parsed.document->RootElement();
+  return parsed;
+}
+
+// A text read as written that keeps XML's rules has its elements placed from their start
+// tags, which the check found, faster than TinyXML counts them; where the tags and the
+// elements do not agree, or TinyXML failed (its report needs its count), TinyXML reads the
+// text again and counts them.
+Parsed parseAndPlace(PreparedText* toRead, const PreparedText& written,
+                     const WellFormedFault& wellFormed, const TinyXmlReading& reading,
+                     const char* documentName) {
+  const bool fromTags = toRead == &written && wellFormed.wellFormed() &&
+                        wellFormed.rootOffset != WellFormedFault::kNone;
+  Parsed parsed = parseWithTinyXml(*toRead, reading, documentName, !fromTags);
+  if (fromTags && (parsed.root == nullptr ||
+                   !placeElementsFromTags(*parsed.document, toRead->text(), wellFormed.rootOffset,
+                                          reading.utf8From()))) {
+    parsed = parseWithTinyXml(*toRead, reading, documentName, true);
+  }
+  return parsed;
+}
+
 Loaded refused(LoadReport report) { return Loaded{std::move(report), nullptr, nullptr}; }
 
 // Every decision is recorded where it is taken: by the walk, by the count of lines and
@@ -79,11 +118,10 @@ Loaded loadText(PreparedText* text, const char* documentName) {
     return refused(
         makeReport(LoadStatus::kTooLarge, "more lines, or a longer line, than TinyXML can count"));
   }
-  auto document = boost::make_shared<TiXmlDocument>(documentName);
-  document->SetTabSize(1);
-  const char* const end = document->Parse(
-      toRead->text(), nullptr, reading.readsUtf8() ? TIXML_ENCODING_UTF8 : TIXML_DEFAULT_ENCODING);
-  TiXmlElement* const root = document->Error() ? nullptr : document->RootElement();
+  Parsed parsed = parseAndPlace(toRead, *text, wellFormed, reading, documentName);
+  const SharedPtr<TiXmlDocument>& document = parsed.document;
+  TiXmlElement* const root = parsed.root;
+  const char* const end = parsed.end;
   // A failure, or anything TinyXML kept out of the tree, is reported with what the walk
   // measures; it leaves a text without a DOCTYPE as it is, so walking it now finds what it
   // would have found first.
@@ -101,7 +139,7 @@ Loaded loadText(PreparedText* text, const char* documentName) {
   // peak of a load is then the document with either the text or the tree, never all three.
   toRead->release();
   text->release();
-  return Loaded{std::move(report), std::move(document), root};
+  return Loaded{std::move(report), std::move(parsed.document), root};
 }
 
 }  // namespace

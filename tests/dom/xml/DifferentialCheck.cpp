@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include <tolv/data/dom/xml/XmlNode.h>
 #include <tolv/data/dom/xml/XmlSerializer.h>
 
 #include "DifferentialReference.h"
@@ -101,12 +102,23 @@ std::string compareAttributes(const INode& node, const TiXmlElement& element,
   return std::string();
 }
 
-// Compares the subtree of `node` with `element`'s, and lists the notifications TinyXML's
-// document calls for into `events` unless it is null.
+// Compares the subtree of `node` with `element`'s, with every element's line and column where
+// `places`, and lists the notifications TinyXML's document calls for into `events` unless it
+// is null.
 std::string compareTree(const INode& node, const TiXmlElement& element, const std::string& where,
-                        std::vector<std::string>* events) {
+                        bool places, std::vector<std::string>* events) {
   const std::string here = where + "/" + printable(element.ValueStr(), 40);
   if (node.getName() != element.ValueStr()) return here + ": named " + printable(node.getName());
+  const auto* const placed = dynamic_cast<const XmlNode*>(&node);
+  if (places && (placed == nullptr || placed->getLine() != element.Row() ||
+                 placed->getColumn() != element.Column())) {
+    return here + ": placed at " +
+           (placed != nullptr
+                ? std::to_string(placed->getLine()) + ":" + std::to_string(placed->getColumn())
+                : std::string("no place")) +
+           ", TinyXML counts " + std::to_string(element.Row()) + ":" +
+           std::to_string(element.Column());
+  }
   if (events != nullptr) {
     events->push_back("node:" + element.ValueStr());
     for (const TiXmlAttribute* a = element.FirstAttribute(); a != nullptr; a = a->Next()) {
@@ -120,7 +132,7 @@ std::string compareTree(const INode& node, const TiXmlElement& element, const st
   for (const TiXmlElement* child = element.FirstChildElement(); child != nullptr;
        child = child->NextSiblingElement(), ++index) {
     if (index == children.size()) return here + ": too few children";
-    problem = compareTree(*children[index], *child, here, events);
+    problem = compareTree(*children[index], *child, here, places, events);
     if (!problem.empty()) return problem;
   }
   return index == children.size() ? std::string() : here + ": too many children";
@@ -159,14 +171,15 @@ std::string check(const std::string& data, Fill fill,
     return "TinyXML's document holds content the tree drops, and the report does not say so";
   }
   std::vector<std::string> events;
-  problem = compareTree(*root, *reference->document.RootElement(), "", &events);
+  const bool places = !reference->expanded;
+  problem = compareTree(*root, *reference->document.RootElement(), "", places, &events);
   if (problem.empty()) problem = compareEvents(recorder.events(), events);
   if (problem.empty()) problem = recorder.problem();
   if (!problem.empty()) return problem;
 
   serializer.reset();
   if (serializer.getDocumentNode()) return "reset() kept the document node";
-  problem = compareTree(*root, *reference->document.RootElement(), "", nullptr);
+  problem = compareTree(*root, *reference->document.RootElement(), "", places, nullptr);
   return problem.empty() ? problem : "after reset(): " + problem;
 }
 

@@ -128,7 +128,7 @@ bool fillAsFile(PreparedText* text, const std::string& data) {
 
 // The copy the library hands TinyXML in place of a text that uses what its DOCTYPE declares;
 // false where the library refuses the text for it.
-bool applyDeclarations(PreparedText* text) {
+bool applyDeclarations(PreparedText* text, bool* expanded = nullptr) {
   InternalSubset subset;
   if (!subset.read(text->text(), text->size())) return true;
   if (subset.exhausted()) return false;
@@ -138,6 +138,7 @@ bool applyDeclarations(PreparedText* text) {
   ExpandedPlaces places;
   const EntityExpansion::Outcome outcome = expansion.expand(&copy, &places);
   if (outcome == EntityExpansion::Outcome::kExpanded) {
+    if (expanded != nullptr) *expanded = true;
     const bool transcoded = text->isTranscoded();
     text->assign(copy.data(), copy.size());
     if (transcoded) text->markTranscoded();
@@ -148,7 +149,9 @@ bool applyDeclarations(PreparedText* text) {
 std::unique_ptr<Reference> makeReference(const std::string& data, Fill fill) {
   auto reference = std::make_unique<Reference>();
   PreparedText limited;
-  if (!fill(&limited, data) || !applyDeclarations(&limited)) return reference;
+  if (!fill(&limited, data) || !applyDeclarations(&limited, &reference->expanded)) {
+    return reference;
+  }
   TinyXmlReading limitedReading(&limited);
   reference->verdict =
       limitedReading.measure(XmlSerializer::kMaxDepth, XmlSerializer::kMaxAttributes);
@@ -166,6 +169,7 @@ std::unique_ptr<Reference> makeReference(const std::string& data, Fill fill) {
     // The library's choice of how TinyXML reads the text is held against the tests' tables;
     // here TinyXML is given the same.
     const TinyXmlReading& given = ready ? limitedReading : unlimitedReading;
+    reference->document.SetTabSize(1);
     reference->document.Parse(given.text().text(), nullptr,
                               given.readsUtf8() ? TIXML_ENCODING_UTF8 : TIXML_DEFAULT_ENCODING);
     reference->built = true;

@@ -33,12 +33,15 @@ struct Reference {
   TiXmlDocument document;
   bool built = false;
   bool expected = false;
+  // TinyXML read a copy with the internal subset's declarations applied, whose places are not
+  // those the library counts in the text as written.
+  bool expanded = false;
   std::string reading;  // what is wrong with the encoding TinyXML is told to read
 };
 
 /// The reference for `data` filled as `fill` does, with the walk's verdict under the
 /// library's limits and its measure without them; TinyXML's document is built only up to
-/// sizes TinyXML's recursion survives.
+/// sizes TinyXML's recursion survives, counting a tab as one column as the library has it.
 std::unique_ptr<Reference> makeReference(const std::string& data, Fill fill);
 
 /// The walk stands between a text and TinyXML's recursion: it must never measure less than

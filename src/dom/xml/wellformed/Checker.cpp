@@ -256,7 +256,15 @@ bool Checker::checkEntityReference(const char* start, std::string_view name, Ref
 
 WellFormedFault Checker::run() {
   document();
-  return gaveUp_ ? WellFormedFault() : std::move(fault_);
+  if (gaveUp_) {
+    WellFormedFault unknown;
+    unknown.complete = false;
+    return unknown;
+  }
+  if (!fault_.found() && root_ != nullptr) {
+    fault_.rootOffset = static_cast<std::size_t>(root_ - text_);
+  }
+  return std::move(fault_);
 }
 
 }  // namespace wellformed

@@ -173,6 +173,7 @@ class Checker {
   bool parameterReferences_ = false;
   bool standalone_ = false;
   bool rootSeen_ = false;
+  const char* root_ = nullptr;
   // Inside a markup declaration of the internal subset, where no '%' may stand.
   bool inDeclaration_ = false;
   // The check went no further, for want of room rather than for a fault.

@@ -65,6 +65,7 @@ bool Checker::document() {
     } else {
       if (rootSeen_) return fail(at, "a document has only one root element");
       rootSeen_ = true;
+      root_ = p_;
       read = element();
     }
     if (!read) return false;

@@ -19,8 +19,15 @@ struct WellFormedFault {
   std::size_t offset = kNone;
   /// What rule it breaks, for a person; empty where the text keeps them all.
   std::string description;
+  /// The check read the whole text: false where it stopped for want of room, which finds no
+  /// fault either.
+  bool complete = true;
+  /// Where the root element's start tag begins, in a text the check found keeping the rules.
+  std::size_t rootOffset = kNone;
 
   bool found() const { return offset != kNone; }
+  /// The text keeps XML's rules, as far as the check reads them.
+  bool wellFormed() const { return complete && !found(); }
 };
 
 /**

@@ -1,0 +1,37 @@
+#ifndef TOLV_DATA_SRC_DOM_XML_ELEMENTPLACES_H
+#define TOLV_DATA_SRC_DOM_XML_ELEMENTPLACES_H
+
+#include <tinyxml.h>
+
+#include <cstddef>
+
+namespace tolv {
+namespace data {
+namespace dom {
+namespace xml {
+
+/// The line and column TinyXML keeps for `element`, both 0-based, which it sets as it parses.
+TiXmlCursor& placeOf(TiXmlElement& element);
+
+/// The element after `node` in document order, depth first, or null.
+TiXmlElement* nextElement(TiXmlNode* node);
+
+/**
+ * Gives every element of `document`, which TinyXML read from the NUL-terminated `text`
+ * without counting places (with a tab size of 0), the place TinyXML counts with a tab size of
+ * 1: that of its start tag's '<', UTF-8 sequences as one column from `utf8From` on. For a text
+ * that keeps XML's rules, with its root element's start tag at `rootOffset`: from there every
+ * '<' starts a tag, a comment, a CDATA section or a processing instruction, and the start tags
+ * stand in the order of the elements. False where they do not: where an element's name is not
+ * that of the next start tag, or the text holds more start tags than the document elements.
+ * The caller then has TinyXML count the places.
+ */
+bool placeElementsFromTags(TiXmlDocument& document, const char* text, std::size_t rootOffset,
+                           std::size_t utf8From);
+
+}  // namespace xml
+}  // namespace dom
+}  // namespace data
+}  // namespace tolv
+
+#endif  // TOLV_DATA_SRC_DOM_XML_ELEMENTPLACES_H
