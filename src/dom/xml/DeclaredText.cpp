@@ -1,5 +1,7 @@
 #include "DeclaredText.h"
 
+#include "ElementPlaces.h"
+
 #include <limits>
 #include <string>
 #include <utility>
@@ -88,6 +90,17 @@ LoadReport DeclaredText::loaded(const TinyXmlReading& reading) const {
                                       : " is not read, as nothing in the text declares it") +
           ": the entity and attribute-list declarations after it are not applied",
       at.line, at.column);
+}
+
+bool DeclaredText::placeFromTags(TiXmlDocument& document, std::size_t rootOffset,
+                                 const TinyXmlReading& reading) const {
+  if (!expanded_) {
+    return placeElementsFromTags(document, original_->text(), rootOffset, reading.utf8From());
+  }
+  const std::size_t copyRoot = places_.copyOffset(rootOffset);
+  return copyRoot < copy_.size() &&
+         places_.placeElementsFromTags(document, copy_.text(), copyRoot, original_->text(),
+                                       reading.utf8From());
 }
 
 void DeclaredText::placeElements(TiXmlDocument& document, const TinyXmlReading& reading) const {

@@ -41,6 +41,12 @@ class DeclaredText {
   /// Gives the elements TinyXML made from the copy their places in the text as written;
   /// call before either text is released.
   void placeElements(TiXmlDocument& document, const TinyXmlReading& reading) const;
+  /// Places the elements of `document`, which TinyXML read from toRead() without counting
+  /// places, from their start tags, the root's at `rootOffset` in the text as written, which
+  /// keeps XML's rules; false where the tags and the elements disagree. Call before either
+  /// text is released.
+  bool placeFromTags(TiXmlDocument& document, std::size_t rootOffset,
+                     const TinyXmlReading& reading) const;
 
  private:
   TinyXmlReading::Place originalPlace(std::size_t offset, const TinyXmlReading& reading) const;

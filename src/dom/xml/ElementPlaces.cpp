@@ -72,20 +72,28 @@ TiXmlElement* nextElement(TiXmlNode* node) {
   return nullptr;
 }
 
-bool placeElementsFromTags(TiXmlDocument& document, const char* text, std::size_t rootOffset,
-                           std::size_t utf8From) {
-  StampCount count(text, utf8From);
+bool forEachStartTag(TiXmlDocument& document, const char* text, std::size_t rootOffset,
+                     const std::function<void(TiXmlElement&, std::size_t)>& visit) {
   const char* tag = text + rootOffset;
   for (TiXmlElement* element = nextElement(&document); element != nullptr;
        element = nextElement(element)) {
     if (tag == nullptr || !namesElement(tag, element->ValueStr())) return false;
-    count.countTo(static_cast<std::size_t>(tag - text));
-    TiXmlCursor& place = placeOf(*element);
-    place.row = static_cast<int>(count.line());
-    place.col = static_cast<int>(count.column());
+    visit(*element, static_cast<std::size_t>(tag - text));
     tag = nextStartTag(tag + 1);
   }
   return tag == nullptr;
+}
+
+bool placeElementsFromTags(TiXmlDocument& document, const char* text, std::size_t rootOffset,
+                           std::size_t utf8From) {
+  StampCount count(text, utf8From);
+  return forEachStartTag(document, text, rootOffset,
+                         [&count](TiXmlElement& element, std::size_t offset) {
+                           count.countTo(offset);
+                           TiXmlCursor& place = placeOf(element);
+                           place.row = static_cast<int>(count.line());
+                           place.col = static_cast<int>(count.column());
+                         });
 }
 
 }  // namespace xml

@@ -93,6 +93,33 @@ void ExpandedPlaces::placeElements(TiXmlDocument& document, const char* copy, co
   }
 }
 
+// Before the first segment the copy holds the original as it stands; after, a segment of
+// bytes copied as they stand holds the original's from its start up to the next segment.
+std::size_t ExpandedPlaces::copyOffset(std::size_t original) const {
+  if (segments_.empty() || original < segments_.front().copy) return original;
+  for (std::size_t index = 0; index < segments_.size(); ++index) {
+    const Segment& segment = segments_[index];
+    if (segment.original > original) break;
+    if (!segment.oneForOne) continue;
+    const std::size_t offset = segment.copy + (original - segment.original);
+    if (index + 1 == segments_.size() || offset < segments_[index + 1].copy) return offset;
+  }
+  return kNone;
+}
+
+bool ExpandedPlaces::placeElementsFromTags(TiXmlDocument& document, const char* copy,
+                                           std::size_t copyRoot, const char* original,
+                                           std::size_t utf8From) const {
+  StampCount inOriginal(original, utf8From);
+  std::size_t hint = 0;
+  return forEachStartTag(document, copy, copyRoot, [&](TiXmlElement& element, std::size_t at) {
+    inOriginal.countTo(originalIn(segmentOf(at, &hint), at));
+    TiXmlCursor& place = placeOf(element);
+    place.row = static_cast<int>(inOriginal.line());
+    place.col = static_cast<int>(inOriginal.column());
+  });
+}
+
 }  // namespace xml
 }  // namespace dom
 }  // namespace data

@@ -34,13 +34,26 @@ class ExpandedPlaces {
   void placeElements(TiXmlDocument& document, const char* copy, const char* original,
                      std::size_t utf8From) const;
 
+  /// The offset in the copy of the original's byte at `original`, where the copy holds it as
+  /// it stands; kNone where it does not.
+  std::size_t copyOffset(std::size_t original) const;
+
+  /**
+   * As placeElements(), for a document TinyXML read from `copy` without counting places:
+   * from the elements' start tags in the copy, the root's at `copyRoot`. False where
+   * forEachStartTag() is.
+   */
+  bool placeElementsFromTags(TiXmlDocument& document, const char* copy, std::size_t copyRoot,
+                             const char* original, std::size_t utf8From) const;
+
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
  private:
   struct Segment {
     std::size_t copy;
     std::size_t original;
     bool oneForOne;
   };
-  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
   std::size_t segmentOf(std::size_t copyOffset, std::size_t* hint) const;
   std::size_t originalIn(std::size_t index, std::size_t copyOffset) const;
 

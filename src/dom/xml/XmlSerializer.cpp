@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "DeclaredText.h"
-#include "ElementPlaces.h"
 #include "FileReading.h"
 #include "LoadLimits.h"
 #include "LoadReporting.h"
@@ -51,11 +50,13 @@ struct Loaded {
   TiXmlElement* root = nullptr;
 };
 
-// TinyXML's Parse of a text, where it stopped, and the root element it read, if any.
+// TinyXML's Parse of a text, where it stopped, the root element it read, if any, and whether
+// its elements have their places.
 struct Parsed {
   SharedPtr<TiXmlDocument> document;
   TiXmlElement* root = nullptr;
   const char* end = nullptr;
+  bool placed = false;
 };
 
 // TinyXML counts the places of its nodes byte by byte as it parses, a fifth of its time; with
@@ -71,21 +72,17 @@ Parsed parseWithTinyXml(const PreparedText& text, const TinyXmlReading& reading,
   return parsed;
 }
 
-// A text read as written that keeps XML's rules has its elements placed from their start
-// tags, which the check found, faster than TinyXML counts them; where the tags and the
-// elements do not agree, or TinyXML failed (its report needs its count), TinyXML reads the
-// text again and counts them.
-Parsed parseAndPlace(PreparedText* toRead, const PreparedText& written,
-                     const WellFormedFault& wellFormed, const TinyXmlReading& reading,
-                     const char* documentName) {
-  const bool fromTags = toRead == &written && wellFormed.wellFormed() &&
-                        wellFormed.rootOffset != WellFormedFault::kNone;
-  Parsed parsed = parseWithTinyXml(*toRead, reading, documentName, !fromTags);
-  if (fromTags && (parsed.root == nullptr ||
-                   !placeElementsFromTags(*parsed.document, toRead->text(), wellFormed.rootOffset,
-                                          reading.utf8From()))) {
-    parsed = parseWithTinyXml(*toRead, reading, documentName, true);
-  }
+// A text that keeps XML's rules has its elements placed from their start tags, which the
+// check found, faster than TinyXML counts them; where the tags and the elements disagree, or
+// TinyXML failed (its report needs its count), TinyXML reads the text again and counts them.
+Parsed parseAndPlace(DeclaredText* declared, const WellFormedFault& wellFormed,
+                     const TinyXmlReading& reading, const char* documentName) {
+  const PreparedText& toRead = *declared->toRead();
+  const bool fromTags = wellFormed.wellFormed() && wellFormed.rootOffset != WellFormedFault::kNone;
+  Parsed parsed = parseWithTinyXml(toRead, reading, documentName, !fromTags);
+  parsed.placed = fromTags && parsed.root != nullptr &&
+                  declared->placeFromTags(*parsed.document, wellFormed.rootOffset, reading);
+  if (fromTags && !parsed.placed) parsed = parseWithTinyXml(toRead, reading, documentName, true);
   return parsed;
 }
 
@@ -118,7 +115,7 @@ Loaded loadText(PreparedText* text, const char* documentName) {
     return refused(
         makeReport(LoadStatus::kTooLarge, "more lines, or a longer line, than TinyXML can count"));
   }
-  Parsed parsed = parseAndPlace(toRead, *text, wellFormed, reading, documentName);
+  Parsed parsed = parseAndPlace(&declared, wellFormed, reading, documentName);
   const SharedPtr<TiXmlDocument>& document = parsed.document;
   TiXmlElement* const root = parsed.root;
   const char* const end = parsed.end;
@@ -134,7 +131,7 @@ Loaded loadText(PreparedText* text, const char* documentName) {
   LoadReport report =
       walked || walkNow ? declared.loaded(reading) : LoadReport{LoadStatus::kLoaded, {}, 0, 0};
   report = withWellFormedness(std::move(report), wellFormed, reading, *text);
-  declared.placeElements(*document, reading);
+  if (!parsed.placed) declared.placeElements(*document, reading);
   // TinyXML's document keeps nothing of the text, so it goes before the tree is built: the
   // peak of a load is then the document with either the text or the tree, never all three.
   toRead->release();
