@@ -171,21 +171,41 @@ void mapFloors(const GoalTexts& inputs, const Options& options) {
   }
 }
 
-void checkRow(const std::string& name, const Texts& texts, const Options& options) {
-  Cycles cycles;
-  const Figure ratio = paired(cycles.wellFormedCheck(texts), cycles.tinyXml(texts, false), options);
-  const Figure added{ratio.median - 1, ratio.low - 1, ratio.high - 1};
-  std::cout << "| " << name << " | " << cells(tolv::bench::wellFormedCheckTarget(), added)
-            << " |\n";
+// What one subject adds to another's time, in the other's time.
+Figure added(const Figure& ratio) {
+  return Figure{ratio.median - 1, ratio.low - 1, ratio.high - 1};
 }
 
-// What the check for XML's rules adds to a load, on every input of the cycle goals (a new
-// serializer changes nothing the check does).
+// What the baseline spends beyond a subject that does less, in the baseline's time.
+Figure spared(const Figure& ratio) {
+  return Figure{1 - ratio.median, 1 - ratio.high, 1 - ratio.low};
+}
+
+std::string spread(const Figure& figure) {
+  return fixed(figure.median) + " | " + fixed(figure.low) + " - " + fixed(figure.high);
+}
+
+void checkRow(const std::string& name, const Texts& texts, const Options& options) {
+  Cycles cycles;
+  const Cycle tinyXml = cycles.tinyXml(texts, false);
+  const Figure check = added(paired(cycles.wellFormedCheck(texts), tinyXml, options));
+  const Figure count = spared(paired(cycles.tinyXmlWithoutPlaces(texts), tinyXml, options));
+  std::cout << "| " << name << " | " << spread(check) << " | " << spread(count) << " |\n";
+}
+
+// What the check for XML's rules adds to a load, and what the count of places costs TinyXML,
+// which the check's verdict spares a text that keeps the rules, on every input of the cycle
+// goals (a new serializer changes neither).
 void wellFormedCheckCost(const GoalTexts& inputs, const Options& options) {
-  std::cout << "\nThe check of the text for XML's rules: TinyXML's Parse and delete, each text "
-               "checked first as a load checks it, against the same without the check; the "
-               "figure is the time the check adds, in TinyXML's time.\n\n"
-            << "| input | target | median | spread | verdict |\n|---|---:|---:|---:|---|\n";
+  std::cout << "\nThe check of the text for XML's rules, and TinyXML's count of lines and "
+               "columns, which a load spares where the check finds the text keeping the rules "
+               "(the elements are then placed from their start tags). The check: TinyXML's "
+               "Parse and delete, each text checked first as a load checks it, against the "
+               "same without it, as the time it adds. The count: the same Parse and delete with a "
+               "tab size of 0, which counts no place, against TinyXML's own, as the time it "
+               "saves. Both in the time of TinyXML's Parse and delete.\n\n"
+            << "| input | the check adds | spread | TinyXML's count of places takes | spread "
+               "|\n|---|---:|---:|---:|---:|\n";
   for (const CycleGoal& goal : tolv::bench::cycleGoals()) {
     if (goal.input == GoalInput::kSmallNew) continue;
     if (goal.input != GoalInput::kRealFile) {
@@ -340,8 +360,6 @@ void listGoals() {
     std::cout << "| " << goal.name << " / TinyXML | " << target(goal.loadTarget) << " | "
               << target(goal.readTarget) << " |\n";
   }
-  std::cout << "\n| the check for XML's rules alone / TinyXML's load, every input | "
-            << fixed(tolv::bench::wellFormedCheckTarget()) << " |\n";
   std::cout << "\n| goal | load: target | every map read: target |\n|---|---:|---:|\n";
   for (const PeakGoal& goal : tolv::bench::peakGoals()) {
     std::cout << "| peak memory, " << goal.name << " | " << target(goal.loadTarget) << " | "

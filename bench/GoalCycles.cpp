@@ -149,6 +149,17 @@ Cycle Cycles::tinyXml(const Texts& texts, bool read) const {
   };
 }
 
+Cycle Cycles::tinyXmlWithoutPlaces(const Texts& texts) const {
+  return [&texts] {
+    for (const std::string& text : texts.tinyXml) {
+      auto* const document = new TiXmlDocument();
+      document->SetTabSize(0);
+      document->Parse(text.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
+      delete document;
+    }
+  };
+}
+
 Cycle Cycles::tinyXmlWithMaps(const Texts& texts) const {
   return [&texts] {
     std::vector<std::unique_ptr<AttributeMap>> maps;

@@ -54,6 +54,8 @@ class Cycles {
 
   /// TinyXML's Parse and delete of every text; with `read`, its elements walked in between.
   Cycle tinyXml(const Texts& texts, bool read) const;
+  /// TinyXML's Parse and delete of every text with a tab size of 0, which counts no places.
+  Cycle tinyXmlWithoutPlaces(const Texts& texts) const;
   /// TinyXML's read cycle with, beside it, an INode::AttributeMap for every element, made
   /// as the library makes one (a heap block for the map, its entries reserved to the count
   /// and made in place in name order) and destroyed with the document: what the public map

@@ -57,8 +57,6 @@ const std::vector<PeakGoal>& peakGoals() {
   return goals;
 }
 
-double wellFormedCheckTarget() { return 0.03; }
-
 double unpairedTarget(UnpairedGoal goal) {
   switch (goal) {
     case UnpairedGoal::kParseVersusLoadFile:

@@ -72,10 +72,6 @@ enum class UnpairedGoal {
 /// The target of `goal`.
 double unpairedTarget(UnpairedGoal goal);
 
-/// What the check of a text for XML's rules may add to a load, in TinyXML's time, on the
-/// input of every cycle goal.
-double wellFormedCheckTarget();
-
 /// The cycle goal of `input`; the slot goal of `input` and `kind`.
 const CycleGoal& cycleGoal(GoalInput input);
 const SlotGoal& slotGoal(GoalInput input, SlotGoalKind kind);
