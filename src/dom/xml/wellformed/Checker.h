@@ -172,7 +172,7 @@ class Checker {
   bool externalSubset_ = false;
   bool parameterReferences_ = false;
   bool standalone_ = false;
-  bool rootSeen_ = false;
+  // Where the root element's start tag begins, once the check reached it.
   const char* root_ = nullptr;
   // Inside a markup declaration of the internal subset, where no '%' may stand.
   bool inDeclaration_ = false;

@@ -43,9 +43,10 @@ bool Checker::document() {
     const char* const at = p_;
     if (*p_ == '\0') return true;
     if (*p_ != '<') {
-      return fail(at, rootSeen_ ? "only comments, processing instructions and white space may "
-                                  "follow the root element"
-                                : "text may not stand before the root element");
+      return fail(at, root_ != nullptr
+                          ? "only comments, processing instructions and white space may "
+                            "follow the root element"
+                          : "text may not stand before the root element");
     }
     bool read = false;
     if (startsWith(p_, "<!--")) {
@@ -53,7 +54,7 @@ bool Checker::document() {
     } else if (startsWith(p_, "<?")) {
       read = instruction();
     } else if (startsWith(p_, "<!DOCTYPE")) {
-      if (rootSeen_) return fail(at, "the DOCTYPE must come before the root element");
+      if (root_ != nullptr) return fail(at, "the DOCTYPE must come before the root element");
       if (hasDoctype_) return fail(at, "a document has only one DOCTYPE");
       read = doctype();
     } else if (startsWith(p_, "<![CDATA[")) {
@@ -63,8 +64,7 @@ bool Checker::document() {
     } else if (p_[1] == '!') {
       return fail(at, "'<!' must start a comment, a CDATA section or the DOCTYPE");
     } else {
-      if (rootSeen_) return fail(at, "a document has only one root element");
-      rootSeen_ = true;
+      if (root_ != nullptr) return fail(at, "a document has only one root element");
       root_ = p_;
       read = element();
     }
