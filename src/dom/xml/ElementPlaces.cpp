@@ -59,6 +59,12 @@ bool namesElement(const char* tag, const std::string& name) {
 
 TiXmlCursor& placeOf(TiXmlElement& element) { return element.*PlaceAccess::member(); }
 
+void placeAt(TiXmlElement& element, const StampCount& count) {
+  TiXmlCursor& place = placeOf(element);
+  place.row = static_cast<int>(count.line());
+  place.col = static_cast<int>(count.column());
+}
+
 TiXmlElement* nextElement(TiXmlNode* node) {
   for (TiXmlNode* child = node->FirstChild(); child != nullptr; child = child->NextSibling()) {
     if (child->ToElement() != nullptr) return child->ToElement();
@@ -90,9 +96,7 @@ bool placeElementsFromTags(TiXmlDocument& document, const char* text, std::size_
   return forEachStartTag(document, text, rootOffset,
                          [&count](TiXmlElement& element, std::size_t offset) {
                            count.countTo(offset);
-                           TiXmlCursor& place = placeOf(element);
-                           place.row = static_cast<int>(count.line());
-                           place.col = static_cast<int>(count.column());
+                           placeAt(element, count);
                          });
 }
 

@@ -11,8 +11,13 @@ namespace data {
 namespace dom {
 namespace xml {
 
+class StampCount;
+
 /// The line and column TinyXML keeps for `element`, both 0-based, which it sets as it parses.
 TiXmlCursor& placeOf(TiXmlElement& element);
+
+/// Gives `element` the line and column that `count` has reached.
+void placeAt(TiXmlElement& element, const StampCount& count);
 
 /// The element after `node` in document order, depth first, or null.
 TiXmlElement* nextElement(TiXmlNode* node);

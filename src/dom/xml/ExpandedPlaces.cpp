@@ -88,8 +88,7 @@ void ExpandedPlaces::placeElements(TiXmlDocument& document, const char* copy, co
     } else {
       inOriginal.countTo(originalAt);
     }
-    place.row = static_cast<int>(inOriginal.line());
-    place.col = static_cast<int>(inOriginal.column());
+    placeAt(*element, inOriginal);
   }
 }
 
@@ -114,9 +113,7 @@ bool ExpandedPlaces::placeElementsFromTags(TiXmlDocument& document, const char* 
   std::size_t hint = 0;
   return forEachStartTag(document, copy, copyRoot, [&](TiXmlElement& element, std::size_t at) {
     inOriginal.countTo(originalIn(segmentOf(at, &hint), at));
-    TiXmlCursor& place = placeOf(element);
-    place.row = static_cast<int>(inOriginal.line());
-    place.col = static_cast<int>(inOriginal.column());
+    placeAt(element, inOriginal);
   });
 }
 
