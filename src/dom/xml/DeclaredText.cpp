@@ -1,11 +1,10 @@
 #include "DeclaredText.h"
 
-#include "ElementPlaces.h"
-
 #include <limits>
 #include <string>
 #include <utility>
 
+#include "ElementPlaces.h"
 #include "EntityExpansion.h"
 #include "LoadReporting.h"
 #include "tinyxml/StampCount.h"
@@ -95,12 +94,13 @@ LoadReport DeclaredText::loaded(const TinyXmlReading& reading) const {
 bool DeclaredText::placeFromTags(TiXmlDocument& document, std::size_t rootOffset,
                                  const TinyXmlReading& reading) const {
   if (!expanded_) {
-    return placeElementsFromTags(document, original_->text(), rootOffset, reading.utf8From());
+    return placeElementsFromTags(document, original_->text(), original_->size(), rootOffset,
+                                 reading.utf8From());
   }
   const std::size_t copyRoot = places_.copyOffset(rootOffset);
   return copyRoot < copy_.size() &&
-         places_.placeElementsFromTags(document, copy_.text(), copyRoot, original_->text(),
-                                       reading.utf8From());
+         places_.placeElementsFromTags(document, copy_.text(), copy_.size(), copyRoot,
+                                       original_->text(), reading.utf8From());
 }
 
 void DeclaredText::placeElements(TiXmlDocument& document, const TinyXmlReading& reading) const {

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "DtdBytes.h"
 #include "tinyxml/StampCount.h"
 
 namespace tolv {
@@ -17,42 +18,33 @@ struct PlaceAccess : TiXmlBase {
   static TiXmlCursor TiXmlBase::*member() { return &PlaceAccess::location; }
 };
 
-// Past the next `mark` from `p` on, or null.
-template <std::size_t Size>
-const char* pastMark(const char* p, const char (&mark)[Size]) {
-  const char* const found = std::strstr(p, mark);
-  return found != nullptr ? found + Size - 1 : nullptr;
-}
-
 // The '<' of the next start tag from `p` on, in the content of an element that keeps XML's
 // rules, where no '<' stands in text or in a value; null past the last one.
-const char* nextStartTag(const char* p) {
+const char* nextStartTag(const char* p, const char* end) {
   for (;;) {
-    p = std::strchr(p, '<');
+    p = static_cast<const char*>(std::memchr(p, '<', static_cast<std::size_t>(end - p)));
     if (p == nullptr || (p[1] != '/' && p[1] != '?' && p[1] != '!')) return p;
     if (p[1] == '/') {
       p += 2;
     } else if (p[1] == '?') {
-      p = pastMark(p + 2, "?>");
-    } else if (std::strncmp(p, "<!--", 4) == 0) {
-      p = pastMark(p + 4, "-->");
-    } else if (std::strncmp(p, "<![CDATA[", 9) == 0) {
-      p = pastMark(p + 9, "]]>");
+      p = dtd::pastMarker(p + 2, end, "?>");
+    } else if (dtd::startsWith(p, end, "<!--")) {
+      p = dtd::pastMarker(p + 4, end, "-->");
+    } else if (dtd::startsWith(p, end, "<![CDATA[")) {
+      p = dtd::pastMarker(p + 9, end, "]]>");
     } else {
       // Nothing else starts with "<!" in an element: the name check fails on it.
       return p;
     }
-    if (p == nullptr) return nullptr;
   }
 }
 
 // Whether the start tag at `tag` names `name`: the name ends where white space, '/' or '>'
 // follows it, as in every start tag that keeps the rules.
-bool namesElement(const char* tag, const std::string& name) {
-  if (std::strncmp(tag + 1, name.c_str(), name.size()) != 0) return false;
-  const char after = tag[1 + name.size()];
-  return after == ' ' || after == '\t' || after == '\n' || after == '\r' || after == '/' ||
-         after == '>';
+bool namesElement(const char* tag, const char* end, const std::string& name) {
+  const char* const after = tag + 1 + name.size();
+  if (after >= end || std::memcmp(tag + 1, name.data(), name.size()) != 0) return false;
+  return dtd::isSpace(*after) || *after == '/' || *after == '>';
 }
 
 }  // namespace
@@ -78,22 +70,24 @@ TiXmlElement* nextElement(TiXmlNode* node) {
   return nullptr;
 }
 
-bool forEachStartTag(TiXmlDocument& document, const char* text, std::size_t rootOffset,
+bool forEachStartTag(TiXmlDocument& document, const char* text, std::size_t size,
+                     std::size_t rootOffset,
                      const std::function<void(TiXmlElement&, std::size_t)>& visit) {
+  const char* const end = text + size;
   const char* tag = text + rootOffset;
   for (TiXmlElement* element = nextElement(&document); element != nullptr;
        element = nextElement(element)) {
-    if (tag == nullptr || !namesElement(tag, element->ValueStr())) return false;
+    if (tag == nullptr || !namesElement(tag, end, element->ValueStr())) return false;
     visit(*element, static_cast<std::size_t>(tag - text));
-    tag = nextStartTag(tag + 1);
+    tag = nextStartTag(tag + 1, end);
   }
   return tag == nullptr;
 }
 
-bool placeElementsFromTags(TiXmlDocument& document, const char* text, std::size_t rootOffset,
-                           std::size_t utf8From) {
+bool placeElementsFromTags(TiXmlDocument& document, const char* text, std::size_t size,
+                           std::size_t rootOffset, std::size_t utf8From) {
   StampCount count(text, utf8From);
-  return forEachStartTag(document, text, rootOffset,
+  return forEachStartTag(document, text, size, rootOffset,
                          [&count](TiXmlElement& element, std::size_t offset) {
                            count.countTo(offset);
                            placeAt(element, count);

@@ -23,25 +23,26 @@ void placeAt(TiXmlElement& element, const StampCount& count);
 TiXmlElement* nextElement(TiXmlNode* node);
 
 /**
- * Calls `visit` for every element of `document`, which TinyXML read from the NUL-terminated
- * `text`, in document order, with the offset of its start tag's '<' in `text`. For a text that
- * keeps XML's rules, with its root element's start tag at `rootOffset`: from there every '<'
- * starts a tag, a comment, a CDATA section or a processing instruction, and the start tags
- * stand in the order of the elements. False where they do not, maybe after some calls: where
- * an element's name is not that of the next start tag, or the text holds more start tags than
- * the document elements.
+ * Calls `visit` for every element of `document`, which TinyXML read from the `size` bytes of
+ * `text` (followed by NUL padding, as a PreparedText is), in document order, with the offset of its
+ * start tag's '<' in `text`. For a text that keeps XML's rules, with its root element's start tag
+ * at `rootOffset`: from there every '<' starts a tag, a comment, a CDATA section or a processing
+ * instruction, and the start tags stand in the order of the elements. False where they do not,
+ * maybe after some calls: where an element's name is not that of the next start tag, or the text
+ * holds more start tags than the document elements.
  */
-bool forEachStartTag(TiXmlDocument& document, const char* text, std::size_t rootOffset,
+bool forEachStartTag(TiXmlDocument& document, const char* text, std::size_t size,
+                     std::size_t rootOffset,
                      const std::function<void(TiXmlElement&, std::size_t)>& visit);
 
 /**
- * Gives every element of `document`, which TinyXML read from the NUL-terminated `text`
- * without counting places (with a tab size of 0), the place TinyXML counts with a tab size of
- * 1: that of its start tag's '<', UTF-8 sequences as one column from `utf8From` on. False
- * where forEachStartTag() is; the caller then has TinyXML count the places.
+ * Gives every element of `document`, which TinyXML read from `text` as forEachStartTag()
+ * has it, without counting places (with a tab size of 0), the place TinyXML counts with a tab size
+ * of 1: that of its start tag's '<', UTF-8 sequences as one column from `utf8From` on. False where
+ * forEachStartTag() is; the caller then has TinyXML count the places.
  */
-bool placeElementsFromTags(TiXmlDocument& document, const char* text, std::size_t rootOffset,
-                           std::size_t utf8From);
+bool placeElementsFromTags(TiXmlDocument& document, const char* text, std::size_t size,
+                           std::size_t rootOffset, std::size_t utf8From);
 
 }  // namespace xml
 }  // namespace dom

@@ -107,14 +107,15 @@ std::size_t ExpandedPlaces::copyOffset(std::size_t original) const {
 }
 
 bool ExpandedPlaces::placeElementsFromTags(TiXmlDocument& document, const char* copy,
-                                           std::size_t copyRoot, const char* original,
-                                           std::size_t utf8From) const {
+                                           std::size_t copySize, std::size_t copyRoot,
+                                           const char* original, std::size_t utf8From) const {
   StampCount inOriginal(original, utf8From);
   std::size_t hint = 0;
-  return forEachStartTag(document, copy, copyRoot, [&](TiXmlElement& element, std::size_t at) {
-    inOriginal.countTo(originalIn(segmentOf(at, &hint), at));
-    placeAt(element, inOriginal);
-  });
+  return forEachStartTag(document, copy, copySize, copyRoot,
+                         [&](TiXmlElement& element, std::size_t at) {
+                           inOriginal.countTo(originalIn(segmentOf(at, &hint), at));
+                           placeAt(element, inOriginal);
+                         });
 }
 
 }  // namespace xml

@@ -39,12 +39,14 @@ class ExpandedPlaces {
   std::size_t copyOffset(std::size_t original) const;
 
   /**
-   * As placeElements(), for a document TinyXML read from `copy` without counting places:
-   * from the elements' start tags in the copy, the root's at `copyRoot`. False where
+   * As placeElements(), for a document TinyXML read from the `copySize` bytes of `copy`
+   * without counting places: from the elements' start tags in the copy, the root's at
+   * `copyRoot`. False where
    * forEachStartTag() is.
    */
-  bool placeElementsFromTags(TiXmlDocument& document, const char* copy, std::size_t copyRoot,
-                             const char* original, std::size_t utf8From) const;
+  bool placeElementsFromTags(TiXmlDocument& document, const char* copy, std::size_t copySize,
+                             std::size_t copyRoot, const char* original,
+                             std::size_t utf8From) const;
 
   static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 

@@ -106,12 +106,13 @@ TEST_P(ElementPlacesTest, TagsGiveTheCountedPlaces) {
   TiXmlDocument counted;
   parse(reading, 1, &counted);
   if (text.expanded) {
-    ASSERT_TRUE(text.places.placeElementsFromTags(tagged, text.copy.text(),
+    ASSERT_TRUE(text.places.placeElementsFromTags(tagged, text.copy.text(), text.copy.size(),
                                                   text.places.copyOffset(fault.rootOffset),
                                                   text.written.text(), utf8From));
     text.places.placeElements(counted, text.copy.text(), text.written.text(), utf8From);
   } else {
-    ASSERT_TRUE(placeElementsFromTags(tagged, text.written.text(), fault.rootOffset, utf8From));
+    ASSERT_TRUE(placeElementsFromTags(tagged, text.written.text(), text.written.size(),
+                                      fault.rootOffset, utf8From));
   }
   int elements = 0;
   TiXmlElement* fromTags = nextElement(&tagged);
