@@ -91,6 +91,25 @@ inline const char* skipPlainValue(const char* p, char quote, bool utf8) {
 #endif
 }
 
+/// A byte that ends a run of columns: NUL, LF, CR, or one from 0x80 up.
+inline bool isColumnStop(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return byte == 0 || byte == '\n' || byte == '\r' || byte >= 0x80;
+}
+
+#ifdef TOLV_DATA_USE_SSE2
+/// A bit for each of the 16 bytes at `p` that isColumnStop(), the first byte's lowest.
+inline unsigned columnStops(const char* p) {
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i lineEnds = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')),
+                                        _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r')));
+  const __m128i stops = _mm_or_si128(lineEnds, _mm_cmpeq_epi8(bytes, _mm_setzero_si128()));
+  // A byte from 0x80 up has its top bit set, which the mask of `bytes` itself shows.
+  return static_cast<unsigned>(_mm_movemask_epi8(stops)) |
+         static_cast<unsigned>(_mm_movemask_epi8(bytes));
+}
+#endif
+
 /**
  * Past the run at `p` of bytes that are one column each in TinyXML's count of lines and
  * columns, whatever the reading: ASCII but NUL, LF and CR. 16 at a time, as a run never
@@ -99,20 +118,12 @@ inline const char* skipPlainValue(const char* p, char quote, bool utf8) {
 inline const char* skipPlainColumns(const char* p) {
 #ifdef TOLV_DATA_USE_SSE2
   for (;; p += 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i lineEnds = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')),
-                                          _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r')));
-    const __m128i stops = _mm_or_si128(lineEnds, _mm_cmpeq_epi8(bytes, _mm_setzero_si128()));
-    // A byte from 0x80 up has its top bit set, which the mask of `bytes` itself shows.
-    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(stops)) |
-                      static_cast<unsigned>(_mm_movemask_epi8(bytes));
+    const unsigned mask = columnStops(p);
     if (mask != 0) return p + __builtin_ctz(mask);
   }
 #else
-  for (;; ++p) {
-    const auto byte = static_cast<unsigned char>(*p);
-    if (byte == 0 || byte == '\n' || byte == '\r' || byte >= 0x80) return p;
-  }
+  while (!isColumnStop(*p)) ++p;
+  return p;
 #endif
 }
 
@@ -123,19 +134,11 @@ inline const char* skipPlainColumns(const char* p) {
 inline const char* skipPlainColumnsWithin(const char* p, const char* limit) {
 #ifdef TOLV_DATA_USE_SSE2
   for (; limit - p >= 16; p += 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i lineEnds = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')),
-                                          _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r')));
-    const __m128i stops = _mm_or_si128(lineEnds, _mm_cmpeq_epi8(bytes, _mm_setzero_si128()));
-    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(stops)) |
-                      static_cast<unsigned>(_mm_movemask_epi8(bytes));
+    const unsigned mask = columnStops(p);
     if (mask != 0) return p + __builtin_ctz(mask);
   }
 #endif
-  for (; p < limit; ++p) {
-    const auto byte = static_cast<unsigned char>(*p);
-    if (byte == 0 || byte == '\n' || byte == '\r' || byte >= 0x80) return p;
-  }
+  while (p < limit && !isColumnStop(*p)) ++p;
   return p;
 }
 
