@@ -219,6 +219,11 @@ const char* EntityExpansion::startTag(const char* p, const char* end, OpenElemen
   return end;
 }
 
+const EntityDeclaration* EntityExpansion::replaceable(const std::string& name) const {
+  const EntityDeclaration* const entity = dtd::isPredefined(name) ? nullptr : subset_.entity(name);
+  return entity != nullptr && !entity->external ? entity : nullptr;
+}
+
 const char* EntityExpansion::contentReference(const char* p, const char* end, OpenElements* open) {
   const char* const semicolon = dtd::referenceEnd(p, end);
   if (semicolon != nullptr && p[1] == '#') {
@@ -233,8 +238,8 @@ const char* EntityExpansion::contentReference(const char* p, const char* end, Op
     return p + 1;
   }
   const std::string name(p + 1, nameStop);
-  const EntityDeclaration* const entity = dtd::isPredefined(name) ? nullptr : subset_.entity(name);
-  if (entity == nullptr || entity->external) {
+  const EntityDeclaration* const entity = replaceable(name);
+  if (entity == nullptr) {
     put(p, static_cast<std::size_t>(semicolon + 1 - p));
     return semicolon + 1;
   }

@@ -65,6 +65,9 @@ class EntityExpansion {
   void tokenizedValue(const char* p, const char* end, char quote, ValueSource source);
   void valueBytes(const char* p, const char* end, char quote, ValueSource source);
   const char* valueReference(const char* p, const char* end, char quote, ValueSource source);
+  // The entity that a reference to `name` is replaced by: one the subset declares, neither
+  // predefined nor external; null for any other, whose reference stays as written.
+  const EntityDeclaration* replaceable(const std::string& name) const;
   void failUnbalanced(const std::string& why);
   bool enter(const std::string& name, const char* reference);
   void leave(std::size_t savedOrigin);

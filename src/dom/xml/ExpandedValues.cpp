@@ -159,8 +159,8 @@ const char* EntityExpansion::valueReference(const char* p, const char* end, char
     return p + 1;
   }
   const std::string name(p + 1, nameStop);
-  const EntityDeclaration* const entity = dtd::isPredefined(name) ? nullptr : subset_.entity(name);
-  if (entity == nullptr || entity->external) {
+  const EntityDeclaration* const entity = replaceable(name);
+  if (entity == nullptr) {
     put(p, static_cast<std::size_t>(semicolon + 1 - p));
     return semicolon + 1;
   }
